@@ -7,8 +7,8 @@
 // The walk on the large table runs in its middle, where counting rows to
 // place the scroll thumb would cost the most.
 #include "bench/ratioreporter.h"
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwdbgrid.h"
 #include "platform/storage/storage.h"

@@ -8,8 +8,8 @@
 // memory when the machine has it, where making them durable is cheap; the
 // reads measured are the same wherever the file lies.
 #include "bench/ratioreporter.h"
-#include "library/dataset/field.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 

@@ -1,8 +1,8 @@
 #include "library/cadmemoria.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwdbgrid.h"
 #include "library/wwdbnavigator.h"

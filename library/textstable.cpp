@@ -1,8 +1,8 @@
 #include "library/textstable.h"
 
-#include "library/dataset/memofield.h"
-#include "library/dataset/stringfield.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/memofield.h"
+#include "dataset/stringfield.h"
+#include "dataset/wwtable.h"
 #include "library/textsinstaller.h"
 
 namespace {

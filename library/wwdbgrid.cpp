@@ -1,8 +1,8 @@
 #include "library/wwdbgrid.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/memofield.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/wwtable.h"
 #include "library/wwintl.h"
 #include "library/wwmemodialog.h"
 #include "platform/ui/guard.h"

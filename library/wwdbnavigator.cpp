@@ -1,6 +1,6 @@
 #include "library/wwdbnavigator.h"
 
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 #include "library/wwnavbookmark.h"
 #include "library/wwcustomdialog.h"
 #include "library/wwnavbutton.h"

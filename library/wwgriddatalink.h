@@ -2,7 +2,7 @@
 // The data link of a control that shows many rows of a table: it hears every
 // notification and hands it to the control's callbacks.
 
-#include "library/dataset/datalink.h"
+#include "dataset/datalink.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "library/wwnavbookmark.h"
 
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 
 TwwNavBookmark::TwwNavBookmark(TwwTable* table, TBookmark bookmark) : m_table(table), m_bookmark(bookmark) {}
 

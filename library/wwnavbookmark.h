@@ -2,7 +2,7 @@
 // One saved place of the navigator: a table and a bookmark it gave. The entry
 // owns the bookmark and gives it back to its table when it goes.
 
-#include "library/dataset/bookmark.h"
+#include "dataset/bookmark.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "library/wwnavbutton.h"
 
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "library/wwcustomdialog.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwdialogregistry.h"

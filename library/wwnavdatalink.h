@@ -4,7 +4,7 @@
 // opening or closing (usActiveChanged) or an editing change
 // (usEditingChanged); other state changes, browse to browse, say nothing.
 
-#include "library/dataset/datalink.h"
+#include "dataset/datalink.h"
 #include "library/wwnavtypes.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "richtext/wwdbrichedit.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/memofield.h"
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/guard.h"
 #include "richtext/wwrichintl.h"

@@ -14,7 +14,7 @@
 //    field (StoreRichText), only when the text was changed.
 //  - Escape reloads the stored text; the record stays in edit state.
 
-#include "library/dataset/fielddatalink.h"
+#include "dataset/fielddatalink.h"
 #include "richtext/wwcustomrichedit.h"
 
 #include <QByteArray>

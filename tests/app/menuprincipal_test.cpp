@@ -1,7 +1,7 @@
 #include "app/boxsobre.h"
 #include "app/menuprincipal.h"
 #include "library/cadmemoria.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"

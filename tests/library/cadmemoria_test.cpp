@@ -1,8 +1,8 @@
 // The register window: its layout, the table it owns, its handlers.
 #include "library/cadmemoria.h"
-#include "library/dataset/field.h"
-#include "library/dataset/wwdbedit.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwdbedit.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwdbgrid.h"
 #include "library/wwdbnavigator.h"

@@ -2,7 +2,7 @@
 // measures, "(Memo)", the indicator following the table's state, the focus
 // highlight, clicks, the wheel, column dragging, the scroll bars, the memo
 // dialog, and reading only the rows it shows.
-#include "library/dataset/wwdbedit.h"
+#include "dataset/wwdbedit.h"
 #include "library/wwmemodialog.h"
 #include "tests/library/gridfixture.h"
 

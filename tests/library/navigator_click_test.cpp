@@ -1,8 +1,8 @@
 // What the navigator's buttons do when clicked and held: the delete question,
 // auto-repeat on a clock the test drives, bookmarks, hints, the record dialogs
 // found or made by class name, and the layout of the buttons.
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwdbedit.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwdbedit.h"
 #include "library/wwcustomdialog.h"
 #include "library/wwdialogregistry.h"
 #include "library/wwrepeattimer.h"

@@ -2,7 +2,7 @@
 // The register window's navigator over a texts table: eighteen buttons in
 // their order with their Portuguese hints, repeating after 500 ms, then every
 // 100 ms.
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwnavbutton.h"
 #include "tests/library/textsfixture.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A texts table with numbered rows ("T1", "T2", ...) in a temporary
 // directory, opened through a data source, for the tests of the controls.
-#include "library/dataset/field.h"
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 #include "tests/support/errorrecorder.h"

@@ -1,8 +1,8 @@
 // The texts table: its schema, the table object the register window gets, and
 // the first-run installer that only acts on the engine's built-in
 // configuration.
-#include "library/dataset/field.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwtable.h"
 #include "library/textsinstaller.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"

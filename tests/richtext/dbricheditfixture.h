@@ -2,11 +2,11 @@
 // A texts table whose rows carry the given memos, a shown window with a
 // data-bound rich edit on its Texto field, and a count of the control's
 // stream reads (a reload shows as one more read).
-#include "library/dataset/memofield.h"
+#include "dataset/memofield.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwfontdialog.h"
 #include "richtext/wwrichpopupmenu.h"
-#include "tests/library/dataset/cursorfixture.h"
+#include "tests/dataset/cursorfixture.h"
 #include "tests/support/errorrecorder.h"
 #include "tests/support/qtprinters.h"
 

@@ -5,9 +5,9 @@
 // messages.
 #include "tools/tessalind-admin/command.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/memofield.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/exception.h"
 #include "platform/storage/storage.h"

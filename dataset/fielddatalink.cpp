@@ -1,7 +1,7 @@
-#include "library/dataset/fielddatalink.h"
+#include "dataset/fielddatalink.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwtable.h"
 
 void TFieldDataLink::setFieldName(const QString& name)
 {

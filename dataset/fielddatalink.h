@@ -4,7 +4,7 @@
 // value. Only a modified control writes its value back, so a control nobody
 // typed into never overwrites what another control or the program stored.
 
-#include "library/dataset/datalink.h"
+#include "dataset/datalink.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A row one program edits cannot be edited by another, through the record
 // cursor on both sides.
-#include "library/dataset/field.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/field.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 #include "tests/support/probe.h"

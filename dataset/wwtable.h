@@ -39,8 +39,8 @@
 // the table carry its object name: "TabMemoria: Cannot modify a read-only
 // dataset".
 
-#include "library/dataset/bookmark.h"
-#include "library/dataset/datasetstate.h"
+#include "dataset/bookmark.h"
+#include "dataset/datasetstate.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/storage.h"
 

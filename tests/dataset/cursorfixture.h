@@ -5,12 +5,12 @@
 //
 // The engine reads its configuration at every call, so each fixture points
 // TESSALIND_ENGINE_CONFIG at a file of its own before touching the engine.
-#include "library/dataset/datalink.h"
-#include "library/dataset/field.h"
-#include "library/dataset/memofield.h"
-#include "library/dataset/stringfield.h"
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/datalink.h"
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/stringfield.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
 

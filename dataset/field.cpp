@@ -1,6 +1,6 @@
-#include "library/dataset/field.h"
+#include "dataset/field.h"
 
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 
 TField::TField(storage::FieldType type, QObject* parent) : QObject(parent), m_dataType(type) {}
 

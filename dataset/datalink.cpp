@@ -1,7 +1,7 @@
-#include "library/dataset/datalink.h"
+#include "dataset/datalink.h"
 
-#include "library/dataset/wwdatasource.h"
-#include "library/dataset/wwtable.h"
+#include "dataset/wwdatasource.h"
+#include "dataset/wwtable.h"
 
 TDataLink::~TDataLink()
 {

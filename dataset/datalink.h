@@ -8,7 +8,7 @@
 // and is asked to write its value into its field (before a post, when edits
 // are left) and to take the input focus for a field a post check refused.
 
-#include "library/dataset/datasetstate.h"
+#include "dataset/datasetstate.h"
 
 class TField;
 class TwwDataSource;

@@ -1,6 +1,6 @@
-#include "library/dataset/wwdbedit.h"
+#include "dataset/wwdbedit.h"
 
-#include "library/dataset/field.h"
+#include "dataset/field.h"
 #include "platform/ui/guard.h"
 
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // before- and after- events, and what the data source tells its controls
 // (state, data, field changes). Each case starts from a fresh table of three
 // texts A, B, C (or none) with the cursor placed by its setup.
-#include "tests/library/dataset/cursorfixture.h"
+#include "tests/dataset/cursorfixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

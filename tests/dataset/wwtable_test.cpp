@@ -3,9 +3,9 @@
 // they send the focus to, the errors of its operations, read-only tables,
 // filters, row counts and numbers, and what happens when other programs
 // change the table underneath.
-#include "tests/library/dataset/cursorfixture.h"
+#include "tests/dataset/cursorfixture.h"
 
-#include "library/dataset/fielddatalink.h"
+#include "dataset/fielddatalink.h"
 
 #include <array>
 #include <functional>

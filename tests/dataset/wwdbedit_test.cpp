@@ -1,8 +1,8 @@
 // The data-bound edit on a real table: typing starts editing, Escape puts the
 // field's value back, leaving the edit or a post writes its text, the field's
 // size limits it, and a refused post brings the focus to it.
-#include "library/dataset/wwdbedit.h"
-#include "tests/library/dataset/cursorfixture.h"
+#include "dataset/wwdbedit.h"
+#include "tests/dataset/cursorfixture.h"
 #include "tests/support/errorrecorder.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // a table. It passes every notification of the table on to its data links, in
 // the order the links joined.
 
-#include "library/dataset/datasetstate.h"
+#include "dataset/datasetstate.h"
 
 #include <QObject>
 #include <QPointer>

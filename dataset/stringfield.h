@@ -1,7 +1,7 @@
 #pragma once
 // A string field: text of at most Size characters, stored as UTF-8.
 
-#include "library/dataset/field.h"
+#include "dataset/field.h"
 
 class TStringField : public TField {
     Q_OBJECT

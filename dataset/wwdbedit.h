@@ -8,7 +8,7 @@
 //  - A post check that refuses its field gives it the input focus.
 //  - OnKeyDown sees every key first (a window moves the focus on Enter).
 
-#include "library/dataset/fielddatalink.h"
+#include "dataset/fielddatalink.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "library/dataset/memofield.h"
+#include "dataset/memofield.h"
 
 TMemoField::TMemoField(QObject* parent) : TField(storage::FieldType::Memo, parent) {}
 

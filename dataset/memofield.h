@@ -7,7 +7,7 @@
 // unchanged. A string holding a character above U+00FF cannot be stored that
 // way and is refused; callers with other text use setAsBytes.
 
-#include "library/dataset/field.h"
+#include "dataset/field.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "library/dataset/wwtable.h"
+#include "dataset/wwtable.h"
 
-#include "library/dataset/field.h"
-#include "library/dataset/memofield.h"
-#include "library/dataset/stringfield.h"
-#include "library/dataset/wwdatasource.h"
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/stringfield.h"
+#include "dataset/wwdatasource.h"
 
 #include <algorithm>
 

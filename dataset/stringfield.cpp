@@ -1,4 +1,4 @@
-#include "library/dataset/stringfield.h"
+#include "dataset/stringfield.h"
 
 TStringField::TStringField(QObject* parent) : TField(storage::FieldType::String, parent) {}
 
