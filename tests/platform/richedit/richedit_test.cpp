@@ -89,6 +89,82 @@ TEST(RichEditStreams, ReadAndWriteWholeContentOrSelection)
     EXPECT_EQ(edit.streamOut(RichEdit::Stream::PlainText), edit.text().toUtf8());
 }
 
+TEST(RichEditStreams, ReadingIntoASelectionLeavesTheLastParagraphItsOwnFormat)
+{
+    // Paragraphs "one" (bulleted), "two" (centred) and "three" (right).
+    const auto start = [](RichEdit& edit) {
+        edit.setText(QStringLiteral("one\ntwo\nthree"));
+        const auto format = [&](int at, auto change) {
+            edit.setSelection(at, 0);
+            ParaFormat p;
+            change(p);
+            edit.setParagraphFormat(p);
+        };
+        format(0, [](ParaFormat& p) {
+            p.mask = ParaFormat::Numbering | ParaFormat::Offset;
+            p.numbering = ParaFormat::Number::Bullet;
+            p.offset = 360;
+        });
+        format(4, [](ParaFormat& p) {
+            p.mask = ParaFormat::Alignment;
+            p.alignment = ParaFormat::Align::Center;
+        });
+        format(8, [](ParaFormat& p) {
+            p.mask = ParaFormat::Alignment | ParaFormat::StartIndent;
+            p.alignment = ParaFormat::Align::Right;
+            p.startIndent = 720;
+        });
+    };
+    const auto paragraphAt = [](RichEdit& edit, int position) {
+        edit.setSelection(position, 0);
+        return edit.paragraphFormat();
+    };
+    struct Case {
+        const char* what;
+        int start, length;
+        QByteArray rtf;
+        const char* text;
+        // The paragraph that holds the selection's end keeps its format for
+        // the text after the last paragraph mark read.
+        int tail;
+        ParaFormat::Align tailAlign;
+        ParaFormat::Number tailNumber;
+    };
+    const Case cases[] = {
+        {"a selection over a bulleted and a centred paragraph", 1, 4, R"({\rtf1 X})", "oXwo\r\nthree", 0,
+         ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"two paragraphs read into a centred one", 5, 0, R"({\rtf1\pard A\par\pard\qr B})", "one\r\ntA\r\nBwo\r\nthree",
+         8, ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"a paragraph mark read into a right-aligned one", 9, 1, R"({\rtf1 A\par})", "one\r\ntwo\r\ntA\r\nree", 11,
+         ParaFormat::Align::Right, ParaFormat::Number::None},
+        {"two paragraphs over a bulleted and a centred paragraph", 1, 4, R"({\rtf1 A\par B})", "oA\r\nBwo\r\nthree",
+         3, ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"into the bulleted paragraph", 1, 0, R"({\rtf1\pard\qc A\par B})", "oA\r\nBne\r\ntwo\r\nthree", 4,
+         ParaFormat::Align::Left, ParaFormat::Number::Bullet},
+    };
+    for (const Case& c : cases) {
+        RichEdit edit;
+        start(edit);
+        edit.setSelection(c.start, c.length);
+        edit.streamIn(c.rtf, RichEdit::Stream::Rtf, true);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.text)) << c.what;
+        const ParaFormat tail = paragraphAt(edit, c.tail);
+        EXPECT_EQ(tail.alignment, c.tailAlign) << c.what;
+        EXPECT_EQ(tail.numbering, c.tailNumber) << c.what;
+        const ParaFormat last = paragraphAt(edit, edit.textLength());
+        EXPECT_EQ(last.alignment, ParaFormat::Align::Right) << c.what << ": the last paragraph is untouched";
+        EXPECT_EQ(last.startIndent, 720) << c.what;
+    }
+    // The paragraph the RTF ends takes the RTF's format.
+    RichEdit edit;
+    start(edit);
+    edit.setSelection(5, 0);
+    edit.streamIn(R"({\rtf1\pard\qr A\par B})", RichEdit::Stream::Rtf, true);
+    EXPECT_EQ(paragraphAt(edit, 4).alignment, ParaFormat::Align::Right);
+    EXPECT_EQ(paragraphAt(edit, 8).alignment, ParaFormat::Align::Center);
+    EXPECT_EQ(paragraphAt(edit, 0).numbering, ParaFormat::Number::Bullet) << "the first paragraph is untouched";
+}
+
 TEST(RichEditStreams, BytesThatAreNotRtfAreRefusedAndReadAsPlainText)
 {
     RichEdit edit;
