@@ -177,6 +177,27 @@ QString decodePlain(const QByteArray& bytes)
     return text;
 }
 
+// The name an embedded object's file opens under: the last part of the name
+// the document gives it (after either kind of slash), so the file stays in
+// the folder made for it; a name that is empty or a folder's gets a default,
+// and a name too long for the file system keeps its extension.
+QString objectFileName(const QString& given)
+{
+    QString name = given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("object.bin");
+    constexpr qsizetype maxBytes = 200;  // well within the usual 255 of a file name
+    if (name.toUtf8().size() > maxBytes) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+        QString base = name.left(name.size() - extension.size());
+        while (!base.isEmpty() && (base + extension).toUtf8().size() > maxBytes)
+            base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = base + extension;
+    }
+    return name;
+}
+
 // The desktop's icon for a file of this name, or a plain framed box when the
 // desktop has none, so an object without a picture of its own still shows.
 QImage iconFor(const QString& fileName)
@@ -622,7 +643,7 @@ void RichEdit::insertObject(const QString& className, const QString& fileName, c
     f.setName(name);
     f.setProperty(DocumentUnits::ObjectClass, className.isEmpty() ? QStringLiteral("Package") : className);
     f.setProperty(DocumentUnits::ObjectData, data);
-    f.setProperty(DocumentUnits::ObjectFileName, QFileInfo(fileName).fileName());
+    f.setProperty(DocumentUnits::ObjectFileName, objectFileName(fileName));
     const QImage shown = picture.isNull() ? iconFor(fileName) : picture;
     {
         document()->addResource(QTextDocument::ImageResource, QUrl(name), shown);
@@ -657,9 +678,7 @@ std::optional<RichEdit::Object> RichEdit::selectedObject() const
     o.position = c.selectionStart();
     o.className = f.stringProperty(DocumentUnits::ObjectClass);
     o.data = f.property(DocumentUnits::ObjectData).toByteArray();
-    o.fileName = f.stringProperty(DocumentUnits::ObjectFileName);
-    if (o.fileName.isEmpty())
-        o.fileName = QStringLiteral("object.bin");
+    o.fileName = objectFileName(f.stringProperty(DocumentUnits::ObjectFileName));
     return o;
 }
 
@@ -683,12 +702,14 @@ void RichEdit::doObjectVerb(int index)
     QTextCursor at(document());
     at.setPosition(object->position + 1);
     const QString name = at.charFormat().toImageFormat().name();
-    // Each object opens in a folder of its own, under its own file name.
-    const QString folder = m_objectDir->filePath(QString::number(qHash(name)));
-    QDir().mkpath(folder);
+    // Each opening writes a new file in a new folder of its own inside the
+    // private one, under the object's name: whatever the document names it,
+    // the file can neither land elsewhere nor be one (or a link) made before.
+    const QString folder = m_objectDir->filePath(QString::number(++m_openings));
     const QString path = QDir(folder).filePath(object->fileName);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(object->data) != object->data.size())
+    if (!QDir().mkdir(folder) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(object->data) != object->data.size())
         throw Exception("cannot write the object's file " + path.toStdString());
     file.close();
     m_openObjects[path] = name;

@@ -37,7 +37,7 @@ public:
         int position = -1;
         QString className;  // empty for a plain picture
         QByteArray data;    // the embedded file's bytes
-        QString fileName;   // the name it is opened under
+        QString fileName;   // the name it is opened under: a file's name, never a path
     };
 
     explicit RichEdit(QWidget* parent = nullptr);
@@ -113,7 +113,9 @@ public:
     QStringList objectVerbs() const;
     // Opens the selected object's file with `opener` (by default the
     // desktop's program for it) and watches the file: when it is saved, the
-    // object takes its new bytes and objectChanged() is emitted.
+    // object takes its new bytes and objectChanged() is emitted. The file is
+    // made new at each opening, in a folder of its own inside a private
+    // folder of the control's, under the last part of the object's name.
     void doObjectVerb(int index);
     using Opener = std::function<bool(const QString& path)>;
     void setObjectOpener(Opener opener) { m_opener = std::move(opener); }
@@ -138,5 +140,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_objectDir;
     QFileSystemWatcher* m_watcher = nullptr;
     std::map<QString, QString> m_openObjects;
+    int m_openings = 0;
     std::unique_ptr<PageFormatter> m_pages;
 };
