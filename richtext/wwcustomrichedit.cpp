@@ -1,6 +1,6 @@
 #include "richtext/wwcustomrichedit.h"
 
-#include "platform/richedit/rtfreaderror.h"
+#include "platform/richedit/rtfbackground.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
@@ -25,48 +25,6 @@ namespace {
 
 // A face name fills at most 31 characters of a character format.
 constexpr int maxFaceLength = 31;
-
-// Removes every highlight control word ("\highlight" with its digits and the
-// one space that ends it) from RTF. A backslash escaped by another one is
-// literal text, so a control word starts only after an even run of them.
-QByteArray withoutHighlight(const QByteArray& rtf)
-{
-    static const QByteArray word = QByteArrayLiteral("\\highlight");
-    QByteArray out;
-    out.reserve(rtf.size());
-    qsizetype i = 0;
-    while (i < rtf.size()) {
-        if (rtf[i] != '\\') {
-            out.append(rtf[i++]);
-            continue;
-        }
-        qsizetype run = 0;
-        while (i + run < rtf.size() && rtf[i + run] == '\\')
-            ++run;
-        // All but the last of an odd run are escaped pairs; the last one
-        // starts a control word.
-        out.append(rtf.constData() + i, run - (run % 2));
-        i += run - (run % 2);
-        if (run % 2 == 0)
-            continue;
-        qsizetype j = i + word.size();
-        const bool isWord = rtf.mid(i, word.size()) == word &&
-                            (j >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[j])));
-        if (!isWord) {
-            out.append('\\');
-            ++i;
-            continue;
-        }
-        if (j < rtf.size() && rtf[j] == '-')
-            ++j;
-        while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j])))
-            ++j;
-        if (j < rtf.size() && rtf[j] == ' ')
-            ++j;
-        i = j;
-    }
-    return out;
-}
 
 // The colour part of a character format: the window-text colour (or none)
 // is the automatic colour, which follows the desktop's colours.
@@ -412,7 +370,9 @@ void TwwCustomRichEdit::RemoveHighlight()
     const int start = selStart();
     if (selLength() == 0)
         return;
-    const QByteArray rtf = withoutHighlight(streamOut(Stream::Rtf, true));
+    // Taking the background's words out of the selection's RTF leaves each
+    // run its other formats and its text.
+    const QByteArray rtf = RtfBackground::removed(streamOut(Stream::Rtf, true));
     streamIn(rtf, Stream::Rtf, true);
     // The text read back stands where the selection stood: select it again.
     const int end = textCursor().position();

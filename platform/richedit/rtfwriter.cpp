@@ -142,7 +142,7 @@ void Writer::writeChars(const Chars& c)
     if (c.foreground)
         writeWord("\\cf", c.foreground);
     if (c.background)
-        writeWord("\\highlight", c.background);
+        writeWord("\\chcbpat", c.background);
     m_body += ' ';
     m_chars = c;
     m_haveChars = true;
