@@ -482,6 +482,12 @@ void TwwCustomRichEdit::FindNextMatch(TwwFindDialog& dialog, bool replacing, con
     for (;;) {
         if (replacing && !what.isEmpty() && selLength() == int(what.size()) &&
             searchFrom(what, selStart(), matchCase, wholeWord) == selStart()) {
+            // As with a typed character, the record goes into editing first;
+            // a control that stays read-only (the record refused) keeps its
+            // text, which could never be stored.
+            StartEditing();
+            if (isReadOnly())
+                return;
             replaceSelection(replacement);
             if (m_wrapped)
                 m_searchStart += int(replacement.size()) - int(what.size());

@@ -471,3 +471,39 @@ TEST_F(DBRichEditReplaceTest, ReplacingInBrowseStateStartsTheEditAndIsStored)
 }
 
 }  // namespace
+
+namespace {
+
+using DBRichEditRefusedEditTest = DBRichEditFixture;
+
+TEST_F(DBRichEditRefusedEditTest, AReplacementIsRefusedWhenTheRecordCannotBeEdited)
+{
+    for (const bool autoEditOff : {false, true}) {
+        openWith({"{\\rtf1\\ansi old text, old ways}"});
+        // A row another program holds refuses the edit with an error; with
+        // the source's automatic edit off the record never leaves browse.
+        if (autoEditOff)
+            db->source()->setAutoEdit(false);
+        else
+            table->BeforeEdit = [](TwwTable*) { throw Exception("the row is locked"); };
+        MessageDlgScript script;
+        edit->setSelection(0, 0);
+        edit->ShowReplaceDialog();
+        edit->ReplaceDialog()->setFindText(QStringLiteral("old"));
+        edit->ReplaceDialog()->setReplaceText(QStringLiteral("new"));
+        edit->ReplaceDialog()->replaceAllButton()->click();
+        edit->ReplaceDialog()->replaceButton()->click();
+        EXPECT_EQ(edit->text(), "old text, old ways") << autoEditOff;
+        EXPECT_EQ(table->State(), dsBrowse) << autoEditOff;
+        EXPECT_FALSE(edit->isModified()) << autoEditOff;
+        if (!autoEditOff) {
+            EXPECT_FALSE(errors.messages().isEmpty());
+            EXPECT_TRUE(errors.messages().first().contains(QStringLiteral("the row is locked")))
+                << errors.messages().join('\n').toStdString();
+        }
+        errors.clear();
+        edit->ReplaceDialog()->close();
+    }
+}
+
+}  // namespace
