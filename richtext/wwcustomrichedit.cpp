@@ -136,15 +136,10 @@ void TwwCustomRichEdit::updatePlatformReadOnly() { setPlatformReadOnly(m_readOnl
 
 bool TwwCustomRichEdit::PasteAllowed() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return false;
-    for (const char* metafile : {"image/x-wmf", "image/wmf", "image/x-emf", "image/emf"})
-        if (data->hasFormat(QString::fromLatin1(metafile)))
-            return true;
     // Asked of the content, not of the control's state: a control showing a
     // record in browse state is read-only until the paste starts the edit.
-    return canInsertFromMimeData(data) && !data->hasImage();
+    // Bitmaps are never pasted, metafile pictures always.
+    return clipboardHoldsMetafile() || (canPaste() && !clipboardHoldsBitmap());
 }
 
 void TwwCustomRichEdit::CutToClipboard()

@@ -39,6 +39,27 @@ using DocumentUnits::twipsToPixels;
 // The clipboard formats of rich text, the first the one we offer first.
 const char* const rtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rtf"};
 
+// The clipboard formats of metafile pictures, with the RTF picture kind of each.
+struct MetafileType {
+    const char* mime;
+    const char* rtfKind;
+};
+const MetafileType metafileTypes[] = {
+    {"image/x-wmf", "\\wmetafile8"},
+    {"image/wmf", "\\wmetafile8"},
+    {"image/x-emf", "\\emfblip"},
+    {"image/emf", "\\emfblip"},
+};
+
+const MetafileType* metafileOf(const QMimeData* source)
+{
+    if (source)
+        for (const MetafileType& t : metafileTypes)
+            if (source->hasFormat(QString::fromLatin1(t.mime)))
+                return &t;
+    return nullptr;
+}
+
 QTextListFormat::Style listStyleOf(ParaFormat::Number n)
 {
     switch (n) {
@@ -604,7 +625,15 @@ bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
     for (const char* type : rtfMimeTypes)
         if (source->hasFormat(QString::fromLatin1(type)))
             return true;
-    return source->hasText();
+    return source->hasText() || metafileOf(source);
+}
+
+bool RichEdit::clipboardHoldsMetafile() const { return metafileOf(QGuiApplication::clipboard()->mimeData()); }
+
+bool RichEdit::clipboardHoldsBitmap() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
 }
 
 void RichEdit::insertFromMimeData(const QMimeData* source)
@@ -629,6 +658,16 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         QString t = PlainText::normalizeLineBreaks(source->text());
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         c.insertText(t);
+        setTextCursor(c);
+        ensureCursorVisible();
+        return;
+    }
+    if (const MetafileType* metafile = metafileOf(source)) {
+        // A picture as RTF carries it, read as any picture in RTF is: its
+        // bytes are kept and written back, its header gives its size.
+        const QByteArray rtf = QByteArray("{\\rtf1{\\pict") + metafile->rtfKind + ' ' +
+                               source->data(QString::fromLatin1(metafile->mime)).toHex() + "}}";
+        RtfReader::readInto(rtf, c);
         setTextCursor(c);
         ensureCursorVisible();
     }

@@ -71,10 +71,13 @@ public:
     void clearSelection();  // deletes the selected text
 
     // Clipboard: copy, cut and paste are QTextEdit's slots; they carry RTF
-    // (as text/rtf, text/richtext and application/rtf) and plain text. A
-    // read-only control copies but neither cuts nor pastes. canPaste tells
-    // whether the clipboard holds what paste takes, read-only or not.
+    // (as text/rtf, text/richtext and application/rtf) and plain text, and
+    // paste takes a metafile picture too when there is no text. A read-only
+    // control copies but neither cuts nor pastes. canPaste tells whether the
+    // clipboard holds what paste takes, read-only or not.
     bool canPaste() const;
+    bool clipboardHoldsMetafile() const;
+    bool clipboardHoldsBitmap() const;
 
     bool isModified() const;
     void setModified(bool modified);

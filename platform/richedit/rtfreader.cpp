@@ -202,6 +202,24 @@ const std::unordered_map<std::string_view, WordInfo>& words()
 
 int clampTwips(long long v) { return int(std::clamp<long long>(v, -maxTwips, maxTwips)); }
 
+// The size a metafile's header says it draws at, in twips; empty when the
+// data has no such header. A placeable metafile gives its box in units of
+// which `inch` make an inch; an enhanced one its frame in 0.01 mm.
+QSize metafileTwips(const QString& kind, const QByteArray& data)
+{
+    const auto u16 = [&](int at) { return int(quint8(data[at])) | int(quint8(data[at + 1])) << 8; };
+    const auto i16 = [&](int at) { return int(qint16(u16(at))); };
+    const auto i32 = [&](int at) { return qint32(quint32(u16(at)) | quint32(u16(at + 2)) << 16); };
+    const auto twips = [](long long length, long long perInch) {
+        return int(std::clamp<long long>(length * 1440 / perInch, 0, maxTwips));
+    };
+    if (kind == QLatin1String("wmf") && data.size() >= 22 && u16(0) == 0xCDD7 && u16(2) == 0x9AC6 && u16(14) > 0)
+        return QSize(twips(i16(10) - i16(6), u16(14)), twips(i16(12) - i16(8), u16(14)));
+    if (kind == QLatin1String("emf") && data.size() >= 44 && i32(0) == 1 && i32(40) == 0x464D4520)
+        return QSize(twips((long long)i32(32) - i32(24), 2540), twips((long long)i32(36) - i32(28), 2540));
+    return QSize(0, 0);
+}
+
 QAtomicInt pictureSerial;
 
 class Parser {
@@ -802,9 +820,15 @@ void Parser::finishPicture()
         reader.setAutoTransform(false);
         image = reader.read();
     }
-    // Display size: the goal size in twips, scaled; else the stored size.
+    // Display size: the goal size in twips, scaled; else the stored size;
+    // else, for a metafile, the size its header gives.
     int widthTwips = pic.goalw > 0 ? pic.goalw : 0;
     int heightTwips = pic.goalh > 0 ? pic.goalh : 0;
+    if (widthTwips == 0 && heightTwips == 0 && pic.picw == 0 && pic.pich == 0) {
+        const QSize header = metafileTwips(pic.kind, pic.data);
+        widthTwips = header.width();
+        heightTwips = header.height();
+    }
     if (widthTwips == 0)
         widthTwips = !image.isNull() ? image.width() * DocumentUnits::twipsPerPixel
                                      : (pic.kind == QLatin1String("png") || pic.kind == QLatin1String("jpeg")

@@ -248,6 +248,39 @@ TEST_F(DBRichEditTest, PasteAllowedByTheClipboardsContent)
     EXPECT_EQ(table->State(), dsEdit);
 }
 
+TEST_F(DBRichEditTest, AMetafileOnTheClipboardIsPastedAsAPicture)
+{
+    // A placeable metafile of 1 × 0.5 inch, and an enhanced one of the same
+    // frame (in hundredths of a millimetre); a metafile's header says how
+    // large it draws.
+    const QByteArray wmf = QByteArray::fromHex("d7cdc69a" "0000" "00000000a005d002" "a005" "00000000" "0000"
+                                               "010009000003");
+    const QByteArray emf = QByteArray::fromHex("01000000" "58000000" "00000000000000000000000000000000"
+                                               "0000000000000000ec090000f6040000" "20454d46");
+    struct Case {
+        const char* mime;
+        QByteArray bytes;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"image/x-wmf", wmf, "\\wmetafile8"}, Case{"image/emf", emf, "\\emfblip"}}) {
+        openWith({"{\\rtf1\\ansi text}"});
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(c.mime), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(edit->PasteAllowed()) << c.mime;
+        edit->setSelection(2, 0);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(table->State(), dsEdit) << c.mime;
+        EXPECT_EQ(edit->textLength(), 5) << c.mime << ": the picture is one object character";
+        EXPECT_EQ(edit->text(), "text") << c.mime;
+        table->Post();
+        const QByteArray rtf = stored();
+        EXPECT_TRUE(rtf.contains(c.kind)) << c.mime << "\n" << rtf.constData();
+        EXPECT_TRUE(rtf.contains("\\picwgoal1440\\pichgoal720")) << c.mime << "\n" << rtf.constData();
+        EXPECT_TRUE(QByteArray(rtf).replace("\r\n", "").contains(c.bytes.toHex())) << c.mime;
+    }
+}
+
 TEST_F(DBRichEditTest, CutAndCopyCarryRtfAndPlainText)
 {
     openWith({"{\\rtf1\\ansi keep {\\b bold} here}"});
