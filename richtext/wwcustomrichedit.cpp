@@ -10,14 +10,11 @@
 #include "richtext/wwrichpopupmenu.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -80,22 +77,6 @@ TwwCustomRichEdit::~TwwCustomRichEdit() = default;
 
 void TwwCustomRichEdit::setGutterWidth(int pixels) { m_gutterWidth = std::max(0, pixels); }
 
-void TwwCustomRichEdit::setHideSelection(bool on)
-{
-    m_hideSelection = on;
-    // Hiding the selection of an unfocused control: its inactive highlight
-    // draws as plain text.
-    QPalette p = palette();
-    const QPalette standard = QApplication::palette(this);
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               on ? standard.color(QPalette::Inactive, QPalette::Base)
-                  : standard.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               on ? standard.color(QPalette::Inactive, QPalette::Text)
-                  : standard.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
-}
-
 void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
 {
     m_scrollBars = bars;
@@ -105,29 +86,10 @@ void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
     setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TwwCustomRichEdit::setTextFont(const QFont& font) { setDefaultFont(font); }
-
-QColor TwwCustomRichEdit::FontColor() const { return palette().color(QPalette::Active, QPalette::Text); }
-
-void TwwCustomRichEdit::setFontColor(const QColor& color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
-}
-
 void TwwCustomRichEdit::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     updatePlatformReadOnly();
-}
-
-void TwwCustomRichEdit::setPlatformReadOnly(bool readOnly)
-{
-    if (readOnly)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    else
-        setTextInteractionFlags(Qt::TextEditorInteraction);
 }
 
 void TwwCustomRichEdit::updatePlatformReadOnly() { setPlatformReadOnly(m_readOnly); }
@@ -156,18 +118,6 @@ void TwwCustomRichEdit::PasteFromClipboard()
         return;
     StartEditing();
     paste();
-}
-
-void TwwCustomRichEdit::insertFromMimeData(const QMimeData* source)
-{
-    // A drop or a paste with more characters than the control may hold is
-    // refused whole rather than cut somewhere in the middle.
-    if (m_maxLength > 0 && source) {
-        const int incoming = int(source->text().size());
-        if (textLength() - selLength() + incoming > m_maxLength)
-            return;
-    }
-    RichEdit::insertFromMimeData(source);
 }
 
 void TwwCustomRichEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -248,9 +198,10 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (keyChangesText(event) && IsLoaded()) {
+            // A character that would not fit starts no edit.
             const QString typed = event->text();
             const bool inserts = !typed.isEmpty() && typed.at(0).unicode() >= 32;
-            if (inserts && m_maxLength > 0 && textLength() - selLength() >= m_maxLength) {
+            if (inserts && !canTake(1)) {
                 event->accept();
                 return;
             }
@@ -369,8 +320,9 @@ void TwwCustomRichEdit::RemoveHighlight()
     // run its other formats and its text.
     const QByteArray rtf = RtfBackground::removed(streamOut(Stream::Rtf, true));
     streamIn(rtf, Stream::Rtf, true);
-    // The text read back stands where the selection stood: select it again.
-    const int end = textCursor().position();
+    // The text read back stands where the selection stood, the caret after
+    // it: select it again.
+    const int end = selStart();
     setSelection(start, end - start);
 }
 
@@ -440,7 +392,7 @@ void TwwCustomRichEdit::openSearchDialog(TwwFindDialog& dialog)
     m_searchStart = selStart();
     if (!dialog.isVisible()) {
         if (m_openSearchDialogs++ == 0) {
-            m_savedHideSelection = m_hideSelection;
+            m_savedHideSelection = hideSelection();
             setHideSelection(false);
         }
     }
@@ -503,7 +455,7 @@ void TwwCustomRichEdit::FindNextMatch(TwwFindDialog& dialog, bool replacing, con
             return;
         }
         setSelection(found, int(what.size()));
-        ensureCursorVisible();
+        ensureCaretVisible();
         if (!dialog.ReplaceAllPressed())
             return;
     }

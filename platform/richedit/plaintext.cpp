@@ -61,3 +61,20 @@ QString PlainText::normalizeLineBreaks(const QString& text)
     }
     return out;
 }
+
+QString PlainText::paragraphs(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QChar('\r')) {
+            out += QChar('\n');
+            if (i + 1 < text.size() && text.at(i + 1) == QChar('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

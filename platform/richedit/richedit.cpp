@@ -19,6 +19,8 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QPainter>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -27,6 +29,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
+#include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -239,19 +242,141 @@ QImage iconFor(const QString& fileName)
 
 }  // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent), m_pages(std::make_unique<PageFormatter>(*document()))
+// The Qt text widget the control is built on. It hands every event of the
+// text to the control first, and leaves the clipboard to the control.
+class RichEdit::View : public QTextEdit {
+public:
+    explicit View(RichEdit& owner) : QTextEdit(&owner), m_owner(owner) {}
+
+    // QTextEdit's own handling, for the control's defaults.
+    void baseKeyPress(QKeyEvent* e) { QTextEdit::keyPressEvent(e); }
+    void baseFocusIn(QFocusEvent* e) { QTextEdit::focusInEvent(e); }
+    void baseFocusOut(QFocusEvent* e) { QTextEdit::focusOutEvent(e); }
+    void baseDoubleClick(QMouseEvent* e) { QTextEdit::mouseDoubleClickEvent(e); }
+    void baseContextMenu(QContextMenuEvent* e) { QTextEdit::contextMenuEvent(e); }
+    void baseDragEnter(QDragEnterEvent* e) { QTextEdit::dragEnterEvent(e); }
+    void baseDragMove(QDragMoveEvent* e) { QTextEdit::dragMoveEvent(e); }
+    void baseDragLeave(QDragLeaveEvent* e) { QTextEdit::dragLeaveEvent(e); }
+    void baseDrop(QDropEvent* e) { QTextEdit::dropEvent(e); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { forward(e, &RichEdit::keyPressEvent); }
+    void focusInEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusInEvent); }
+    void focusOutEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusOutEvent); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { forward(e, &RichEdit::mouseDoubleClickEvent); }
+    void contextMenuEvent(QContextMenuEvent* e) override { forward(e, &RichEdit::contextMenuEvent); }
+    void dragEnterEvent(QDragEnterEvent* e) override { forward(e, &RichEdit::dragEnterEvent); }
+    void dragMoveEvent(QDragMoveEvent* e) override { forward(e, &RichEdit::dragMoveEvent); }
+    void dragLeaveEvent(QDragLeaveEvent* e) override { forward(e, &RichEdit::dragLeaveEvent); }
+    void dropEvent(QDropEvent* e) override { forward(e, &RichEdit::dropEvent); }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_owner.aboutToPaint();
+        QTextEdit::paintEvent(e);
+    }
+    QMimeData* createMimeDataFromSelection() const override { return m_owner.mimeDataFromSelection(); }
+    bool canInsertFromMimeData(const QMimeData* source) const override { return m_owner.canInsertFrom(source); }
+    void insertFromMimeData(const QMimeData* source) override { m_owner.insertFrom(source); }
+
+private:
+    // An event the control leaves unaccepted goes on up to the control's own
+    // widget, which must let it pass on to the window untouched.
+    template <typename E>
+    void forward(E* e, void (RichEdit::*handler)(E*))
+    {
+        m_owner.m_forwarded = e;
+        (m_owner.*handler)(e);
+        if (e->isAccepted())
+            m_owner.m_forwarded = nullptr;
+    }
+
+    RichEdit& m_owner;
+};
+
+QTextDocument& richEditDocument(const RichEdit& edit) { return *edit.document(); }
+
+RichEdit::RichEdit(QWidget* parent) : QWidget(parent), m_view(new View(*this))
 {
-    setAcceptRichText(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    setFocusPolicy(m_view->focusPolicy());
+    m_view->setAcceptRichText(true);
     document()->setDocumentMargin(2);
-    connect(this, &QTextEdit::textChanged, this, &RichEdit::contentChanged);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::selectionChange);
-    connect(this, &QTextEdit::selectionChanged, this, [this] {
+    m_pages = std::make_unique<PageFormatter>(*document());
+    connect(m_view, &QTextEdit::textChanged, this, &RichEdit::contentChanged);
+    connect(m_view, &QTextEdit::cursorPositionChanged, this, &RichEdit::selectionChange);
+    connect(m_view, &QTextEdit::selectionChanged, this, [this] {
         // A change of the anchor alone moves no cursor position.
         emit selectionChange();
     });
 }
 
-RichEdit::~RichEdit() = default;
+RichEdit::~RichEdit()
+{
+    // The view's signals must not reach a control half torn down.
+    disconnect(m_view, nullptr, this, nullptr);
+}
+
+QTextDocument* RichEdit::document() const { return m_view->document(); }
+
+QTextCursor RichEdit::textCursor() const { return m_view->textCursor(); }
+
+void RichEdit::setTextCursor(const QTextCursor& cursor) { m_view->setTextCursor(cursor); }
+
+QWidget* RichEdit::viewport() const { return m_view->viewport(); }
+
+bool RichEdit::event(QEvent* e)
+{
+    if (e == m_forwarded) {
+        // Handled as the view's already; on to the window.
+        m_forwarded = nullptr;
+        e->ignore();
+        return false;
+    }
+    switch (e->type()) {
+    case QEvent::Polish:
+    case QEvent::Show:
+        // Screen readers meet the view, which has the focus: it goes by the
+        // control's name.
+        m_view->setAccessibleName(accessibleName());
+        m_view->setAccessibleDescription(accessibleDescription());
+        break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* e)
+{
+    // A typed character that does not fit is refused before it reaches the text.
+    if (!e->text().isEmpty() && e->text().at(0).unicode() >= 32 && !isReadOnly() && !canTake(int(e->text().size()))) {
+        e->accept();
+        return;
+    }
+    m_view->baseKeyPress(e);
+}
+
+void RichEdit::focusInEvent(QFocusEvent* e)
+{
+    m_view->setAccessibleName(accessibleName());
+    m_view->baseFocusIn(e);
+}
+
+void RichEdit::focusOutEvent(QFocusEvent* e) { m_view->baseFocusOut(e); }
+
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) { m_view->baseDoubleClick(e); }
+
+void RichEdit::contextMenuEvent(QContextMenuEvent* e) { m_view->baseContextMenu(e); }
+
+void RichEdit::dragEnterEvent(QDragEnterEvent* e) { m_view->baseDragEnter(e); }
+
+void RichEdit::dragMoveEvent(QDragMoveEvent* e) { m_view->baseDragMove(e); }
+
+void RichEdit::dragLeaveEvent(QDragLeaveEvent* e) { m_view->baseDragLeave(e); }
+
+void RichEdit::dropEvent(QDropEvent* e) { m_view->baseDrop(e); }
 
 void RichEdit::setVersion(int version)
 {
@@ -264,21 +389,19 @@ QString RichEdit::text() const { return PlainText::of(*document()); }
 
 void RichEdit::setText(const QString& text)
 {
-    QString t = PlainText::normalizeLineBreaks(text);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // The document's own plain-text setter: QTextEdit's would keep the
     // caret's character format for the new text.
-    document()->setPlainText(t);
-    setCurrentCharFormat(QTextCharFormat());
+    document()->setPlainText(PlainText::paragraphs(text));
+    m_view->setCurrentCharFormat(QTextCharFormat());
     setTextCursor(QTextCursor(document()));
     document()->setModified(false);
 }
 
+void RichEdit::clear() { m_view->clear(); }
+
 void RichEdit::insertPlainBytes(const QByteArray& bytes, QTextCursor& cursor)
 {
-    QString t = PlainText::normalizeLineBreaks(decodePlain(bytes));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cursor.insertText(t);
+    cursor.insertText(PlainText::paragraphs(decodePlain(bytes)));
 }
 
 void RichEdit::streamIn(const QByteArray& bytes, Stream format, bool selectionOnly)
@@ -340,12 +463,12 @@ QString RichEdit::selectedPlainText() const
     return PlainText::of(*document(), c.selectionStart(), c.selectionEnd());
 }
 
+void RichEdit::selectAll() { m_view->selectAll(); }
+
 void RichEdit::replaceSelection(const QString& text)
 {
     QTextCursor c = textCursor();
-    QString t = PlainText::normalizeLineBreaks(text);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    c.insertText(t);
+    c.insertText(PlainText::paragraphs(text));
     setTextCursor(c);
 }
 
@@ -356,16 +479,99 @@ void RichEdit::clearSelection()
     setTextCursor(c);
 }
 
+void RichEdit::ensureCaretVisible() { m_view->ensureCursorVisible(); }
+
+QRect RichEdit::positionRect(int position) const
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(position, 0, textLength()));
+    return m_view->cursorRect(c);
+}
+
 bool RichEdit::canPaste() const
 {
     // Whether the clipboard holds something this control takes; a read-only
     // control answers the same (its caller may make it writable first).
-    return canInsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+    return canInsertFrom(QGuiApplication::clipboard()->mimeData());
 }
+
+void RichEdit::copy() { m_view->copy(); }
+
+void RichEdit::cut() { m_view->cut(); }
+
+void RichEdit::paste() { m_view->paste(); }
+
+void RichEdit::undo() { m_view->undo(); }
+
+void RichEdit::redo() { m_view->redo(); }
 
 bool RichEdit::isModified() const { return document()->isModified(); }
 
 void RichEdit::setModified(bool modified) { document()->setModified(modified); }
+
+bool RichEdit::isReadOnly() const { return m_view->isReadOnly(); }
+
+void RichEdit::setReadOnly(bool readOnly)
+{
+    m_view->setReadOnly(readOnly);
+    // Qt's read-only text takes the mouse only; this control keeps its
+    // keyboard caret and selection too.
+    m_view->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                             : Qt::TextEditorInteraction);
+}
+
+bool RichEdit::wordWrap() const { return m_view->lineWrapMode() != QTextEdit::NoWrap; }
+
+void RichEdit::setWordWrap(bool on) { m_view->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+
+bool RichEdit::tabChangesFocus() const { return m_view->tabChangesFocus(); }
+
+void RichEdit::setTabChangesFocus(bool on) { m_view->setTabChangesFocus(on); }
+
+Qt::ScrollBarPolicy RichEdit::horizontalScrollBarPolicy() const { return m_view->horizontalScrollBarPolicy(); }
+
+void RichEdit::setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy policy)
+{
+    m_view->setHorizontalScrollBarPolicy(policy);
+}
+
+Qt::ScrollBarPolicy RichEdit::verticalScrollBarPolicy() const { return m_view->verticalScrollBarPolicy(); }
+
+void RichEdit::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy) { m_view->setVerticalScrollBarPolicy(policy); }
+
+void RichEdit::setHideSelection(bool on)
+{
+    m_hideSelection = on;
+    showSelectionColours();
+}
+
+// A hidden selection of an unfocused control draws as plain text: its
+// inactive highlight takes the colours of the text itself. A shown one keeps
+// the active highlight.
+void RichEdit::showSelectionColours()
+{
+    QPalette p = m_view->palette();
+    const QPalette standard = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Base)
+                               : standard.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Text)
+                               : standard.color(QPalette::Active, QPalette::HighlightedText));
+    m_view->setPalette(p);
+}
+
+bool RichEdit::canTake(int count) const { return m_maxLength <= 0 || textLength() - selLength() + count <= m_maxLength; }
+
+QColor RichEdit::textColor() const { return m_view->palette().color(QPalette::Active, QPalette::Text); }
+
+void RichEdit::setTextColor(const QColor& color)
+{
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Text, color);
+    m_view->setPalette(p);
+    showSelectionColours();
+}
 
 CharFormat RichEdit::selectionCharFormat() const
 {
@@ -575,8 +781,8 @@ QFont RichEdit::defaultFont() const { return document()->defaultFont(); }
 
 void RichEdit::setDefaultFont(const QFont& font)
 {
-    document()->setDefaultFont(font);
     setFont(font);
+    document()->setDefaultFont(font);
 }
 
 bool RichEdit::canUndo() const { return document()->isUndoAvailable(); }
@@ -608,7 +814,7 @@ int RichEdit::formatRange(QPaintDevice* device, QPainter* painter, const QRect& 
 
 int RichEdit::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-QMimeData* RichEdit::createMimeDataFromSelection() const
+QMimeData* RichEdit::mimeDataFromSelection() const
 {
     auto* data = new QMimeData;
     const QByteArray rtf = streamOut(Stream::Rtf, true);
@@ -618,7 +824,7 @@ QMimeData* RichEdit::createMimeDataFromSelection() const
     return data;
 }
 
-bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
+bool RichEdit::canInsertFrom(const QMimeData* source) const
 {
     if (!source)
         return false;
@@ -636,9 +842,13 @@ bool RichEdit::clipboardHoldsBitmap() const
     return data && data->hasImage();
 }
 
-void RichEdit::insertFromMimeData(const QMimeData* source)
+void RichEdit::insertFrom(const QMimeData* source)
 {
     if (!source || isReadOnly())
+        return;
+    // A drop or a paste with more characters than the control may hold is
+    // refused whole rather than cut somewhere in the middle.
+    if (!canTake(int(source->text().size())))
         return;
     QTextCursor c = textCursor();
     for (const char* type : rtfMimeTypes) {
@@ -648,18 +858,16 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         try {
             RtfReader::readInto(source->data(mime), c);
             setTextCursor(c);
-            ensureCursorVisible();
+            ensureCaretVisible();
             return;
         } catch (const RtfReadError&) {
             // Not RTF after all: take the plain text below.
         }
     }
     if (source->hasText()) {
-        QString t = PlainText::normalizeLineBreaks(source->text());
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        c.insertText(t);
+        c.insertText(PlainText::paragraphs(source->text()));
         setTextCursor(c);
-        ensureCursorVisible();
+        ensureCaretVisible();
         return;
     }
     if (const MetafileType* metafile = metafileOf(source)) {
@@ -669,7 +877,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
                                source->data(QString::fromLatin1(metafile->mime)).toHex() + "}}";
         RtfReader::readInto(rtf, c);
         setTextCursor(c);
-        ensureCursorVisible();
+        ensureCaretVisible();
     }
 }
 

@@ -135,7 +135,7 @@ TEST_F(DBRichEditTest, LeavingWithAFailedWriteShowsTheErrorAndTakesTheFocusBack)
     other->setFocus();
     leave();
     EXPECT_EQ(errors.messages(), QStringList{QStringLiteral("TabMemoria: Field 'Texto' cannot be modified")});
-    EXPECT_EQ(window.focusWidget(), edit);
+    EXPECT_TRUE(edit->isAncestorOf(window.focusWidget())) << "the text control holds the focus";
     EXPECT_EQ(edit->text(), "oneX");  // the change is still there to be stored
     EXPECT_EQ(table->State(), dsEdit);
     table->FieldByName(QStringLiteral("Texto"))->setReadOnly(false);
@@ -378,7 +378,7 @@ TEST_F(DBRichEditDropTest, ADropStartsTheEditWhenTheControlMayChange)
         openWith({"{\\rtf1\\ansi dropped here}"}, readOnlyTable);
         QMimeData data;
         data.setText(QStringLiteral("NEW "));
-        const QPoint at = edit->cursorRect(QTextCursor(edit->document())).center();
+        const QPoint at = edit->positionRect(0).center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(edit->viewport(), &enter);
         // Passing over starts nothing.

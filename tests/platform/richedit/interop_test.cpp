@@ -8,6 +8,7 @@
 //   soffice --headless --convert-to 'rtf:Rich Text Format' libreoffice_*.html
 
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 
@@ -100,13 +101,13 @@ TEST(LibreOfficeRtf, ReadsTablesLinksAndPictures)
     // One picture, though LibreOffice writes it twice (and a metafile for
     // older readers); 4 × 2 pixels scaled by 1200 %.
     int pictures = 0;
-    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = richEditDocument(edit).begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
                 const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
                 EXPECT_EQ(DocumentUnits::pixelsToTwips(image.width()), 720);
                 EXPECT_EQ(DocumentUnits::pixelsToTwips(image.height()), 360);
-                EXPECT_FALSE(edit.document()->resource(QTextDocument::ImageResource, QUrl(image.name())).isNull());
+                EXPECT_FALSE(richEditDocument(edit).resource(QTextDocument::ImageResource, QUrl(image.name())).isNull());
                 ++pictures;
             }
     EXPECT_EQ(pictures, 1);

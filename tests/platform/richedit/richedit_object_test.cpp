@@ -1,4 +1,5 @@
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 #include "tests/support/qtprinters.h"
@@ -138,11 +139,11 @@ TEST(RichEditObjects, VerbsNeedASelectedObject)
     copy.setSelection(0, 1);  // the object took the place of the selected "t"
     ASSERT_TRUE(copy.selectedObject().has_value());
     EXPECT_EQ(copy.selectedObject()->className, QStringLiteral("Package")) << "an object without class is a package";
-    QTextCursor at(copy.document());
+    QTextCursor at(&richEditDocument(copy));
     at.setPosition(1);
     const QTextImageFormat shown = at.charFormat().toImageFormat();
     EXPECT_GT(shown.width(), 0) << "an object without a picture shows as an icon";
-    EXPECT_FALSE(copy.document()->resource(QTextDocument::ImageResource, QUrl(shown.name())).isNull());
+    EXPECT_FALSE(richEditDocument(copy).resource(QTextDocument::ImageResource, QUrl(shown.name())).isNull());
     EXPECT_THROW(edit.doObjectVerb(1), Exception) << "Invalid Verb";
     edit.setObjectOpener([](const QString&) { return false; });
     EXPECT_THROW(edit.doObjectVerb(0), Exception) << "no program for the file";

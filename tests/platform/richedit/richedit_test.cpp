@@ -1,4 +1,5 @@
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 #include "platform/richedit/rtfreaderror.h"
@@ -308,7 +309,7 @@ TEST(RichEditEditing, ShiftEnterIsALineBreakInTheSameParagraph)
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, QStringLiteral("c"));
     EXPECT_EQ(edit.text(), QStringLiteral("a\r\nb\r\nc"));
-    EXPECT_EQ(edit.document()->blockCount(), 2);
+    EXPECT_EQ(richEditDocument(edit).blockCount(), 2);
 }
 
 TEST(RichEditEditing, NotificationsOfContentAndSelection)
@@ -330,6 +331,70 @@ TEST(RichEditEditing, NotificationsOfContentAndSelection)
     bold.bold = true;
     edit.setSelectionCharFormat(bold);
     EXPECT_GE(content.count(), 1) << "a format change is a content change";
+}
+
+// A control that counts the key presses it is given, in a window that
+// counts those that reach it.
+class CountingEdit : public RichEdit {
+public:
+    using RichEdit::RichEdit;
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        RichEdit::keyPressEvent(event);
+    }
+};
+
+class KeyCountingWindow : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        event->accept();
+    }
+};
+
+TEST(RichEditEvents, TheTextsEventsReachTheControlOnceAndWhatItLeavesGoesOnToTheWindow)
+{
+    KeyCountingWindow window;
+    auto* edit = new CountingEdit(&window);
+    edit->setAccessibleName(QStringLiteral("Texto"));
+    edit->setText(QStringLiteral("abc"));
+    window.show();
+    edit->setFocus();
+    QApplication::processEvents();
+    QWidget* focus = window.focusWidget();
+    ASSERT_TRUE(focus == edit || edit->isAncestorOf(focus));
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Texto")) << "what has the focus goes by the control's name";
+
+    // Keys go where the window system sends them: to the focused widget.
+    edit->setSelection(0, 0);
+    QTest::keyClick(focus, Qt::Key_X);
+    EXPECT_EQ(edit->keys, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("xabc"));
+    EXPECT_EQ(window.keys, 0);
+    QTest::keyClick(focus, Qt::Key_F5);  // no key of the text's
+    EXPECT_EQ(edit->keys, 2) << "handled by the control once, not again on its way up";
+    EXPECT_EQ(window.keys, 1) << "and passed on to the window";
+
+    // A limit refuses typing beyond it, and a paste that would pass it.
+    edit->setMaxLength(5);
+    QTest::keyClick(focus, Qt::Key_Y);
+    QTest::keyClick(focus, Qt::Key_Z);
+    EXPECT_EQ(edit->text(), QStringLiteral("xyabc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    edit->setSelection(0, 1);
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("xyabc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("1yabc"));
 }
 
 TEST(RichEditFormats, CharacterFormatOfASelectionTellsWhatIsMixed)
@@ -412,7 +477,7 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
         EXPECT_EQ(got.lineSpacingRule, 4);
         EXPECT_EQ(got.lineSpacing, 300);
         EXPECT_EQ(e->text(), QStringLiteral("one\r\ntwo\r\nthree")) << "bullets are not text";
-        EXPECT_EQ(e->document()->begin().textList(), e->document()->begin().next().textList());
+        EXPECT_EQ(richEditDocument(*e).begin().textList(), richEditDocument(*e).begin().next().textList());
         e->setSelection(0, 13);
         EXPECT_FALSE(e->paragraphFormat().mask & ParaFormat::Numbering) << "the third paragraph has none";
     }
@@ -449,7 +514,7 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
     EXPECT_EQ(after.numbering, ParaFormat::Number::None);
     EXPECT_EQ(after.offset, 0);
     EXPECT_EQ(after.startIndent, 360);
-    EXPECT_EQ(edit.document()->begin().textList(), nullptr);
+    EXPECT_EQ(richEditDocument(edit).begin().textList(), nullptr);
 }
 
 // The rightmost inked column of the first text line, as the user sees it.
@@ -458,7 +523,7 @@ int firstLineRightEdge(RichEdit& edit)
     edit.show();
     QApplication::processEvents();
     const QImage shot = edit.viewport()->grab().toImage();
-    const QTextLine line = edit.document()->begin().layout()->lineAt(0);
+    const QTextLine line = richEditDocument(edit).begin().layout()->lineAt(0);
     int right = -1;
     for (int y = int(line.y()) + 4; y < int(line.y() + line.height()) && y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
