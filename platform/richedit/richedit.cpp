@@ -63,31 +63,10 @@ const MetafileType* metafileOf(const QMimeData* source)
     return nullptr;
 }
 
-QTextListFormat::Style listStyleOf(ParaFormat::Number n)
-{
-    switch (n) {
-    case ParaFormat::Number::Arabic: return QTextListFormat::ListDecimal;
-    case ParaFormat::Number::LowerLetter: return QTextListFormat::ListLowerAlpha;
-    case ParaFormat::Number::UpperLetter: return QTextListFormat::ListUpperAlpha;
-    case ParaFormat::Number::LowerRoman: return QTextListFormat::ListLowerRoman;
-    case ParaFormat::Number::UpperRoman: return QTextListFormat::ListUpperRoman;
-    default: return QTextListFormat::ListDisc;
-    }
-}
-
 ParaFormat::Number numberOf(const QTextBlock& block)
 {
     const QTextList* list = block.textList();
-    if (!list)
-        return ParaFormat::Number::None;
-    switch (list->format().style()) {
-    case QTextListFormat::ListDecimal: return ParaFormat::Number::Arabic;
-    case QTextListFormat::ListLowerAlpha: return ParaFormat::Number::LowerLetter;
-    case QTextListFormat::ListUpperAlpha: return ParaFormat::Number::UpperLetter;
-    case QTextListFormat::ListLowerRoman: return ParaFormat::Number::LowerRoman;
-    case QTextListFormat::ListUpperRoman: return ParaFormat::Number::UpperRoman;
-    default: return ParaFormat::Number::Bullet;
-    }
+    return list ? DocumentUnits::numberOf(list->format().style()) : ParaFormat::Number::None;
 }
 
 // One paragraph's format in the control's terms.
@@ -750,7 +729,7 @@ void RichEdit::setParagraphFormat(const ParaFormat& request)
             at.setBlockFormat(f);
             continue;
         }
-        const QTextListFormat::Style style = listStyleOf(p.numbering);
+        const QTextListFormat::Style style = DocumentUnits::listStyle(p.numbering);
         if (list && list->format().style() != style) {
             list->remove(b);
             list = nullptr;

@@ -209,24 +209,16 @@ void Writer::writeParagraph(const QTextBlock& block)
     if (list) {
         // Numbering as the old paragraph-numbering group, with the marker's
         // text beside it for readers that show \pntext rather than number.
-        const QTextListFormat::Style style = list->format().style();
-        const char* kind = "\\pnlvlblt";
-        switch (style) {
-        case QTextListFormat::ListDecimal: kind = "\\pnlvlbody\\pndec"; break;
-        case QTextListFormat::ListLowerAlpha: kind = "\\pnlvlbody\\pnlcltr"; break;
-        case QTextListFormat::ListUpperAlpha: kind = "\\pnlvlbody\\pnucltr"; break;
-        case QTextListFormat::ListLowerRoman: kind = "\\pnlvlbody\\pnlcrm"; break;
-        case QTextListFormat::ListUpperRoman: kind = "\\pnlvlbody\\pnucrm"; break;
-        default: break;
-        }
+        const ParaFormat::Number number = DocumentUnits::numberOf(list->format().style());
         m_body += "{\\*\\pn";
-        m_body += kind;
-        if (!(style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
-              style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
-              style == QTextListFormat::ListUpperRoman))
-            m_body += "{\\pntxtb\\'b7}";
-        else
+        if (number == ParaFormat::Number::Bullet) {
+            m_body += "\\pnlvlblt{\\pntxtb\\'b7}";
+        } else {
+            for (const DocumentUnits::Numbering& n : DocumentUnits::numberings)
+                if (n.number == number)
+                    m_body += QByteArray("\\pnlvlbody\\") + n.pnWord;
             m_body += "\\pnstart1{\\pntxta.}";
+        }
         m_body += '}';
     }
     m_haveChars = false;  // every paragraph's first run states its format
