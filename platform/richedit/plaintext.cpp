@@ -43,25 +43,6 @@ QString PlainText::of(const QTextDocument& document, int start, int end)
     return convert(raw, s, e);
 }
 
-QString PlainText::normalizeLineBreaks(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QChar('\r')) {
-            out += QStringLiteral("\r\n");
-            if (i + 1 < text.size() && text.at(i + 1) == QChar('\n'))
-                ++i;
-        } else if (c == QChar('\n')) {
-            out += QStringLiteral("\r\n");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QString PlainText::paragraphs(const QString& text)
 {
     QString out;
@@ -76,5 +57,12 @@ QString PlainText::paragraphs(const QString& text)
             out += c;
         }
     }
+    return out;
+}
+
+QString PlainText::normalizeLineBreaks(const QString& text)
+{
+    QString out = paragraphs(text);
+    out.replace(QChar('\n'), QStringLiteral("\r\n"));
     return out;
 }

@@ -491,10 +491,7 @@ TEST_F(DBRichEditReplaceTest, ReplacingInBrowseStateStartsTheEditAndIsStored)
 {
     openWith({"{\\rtf1\\ansi old text, old ways}"});
     MessageDlgScript script;
-    edit->setSelection(0, 0);
-    edit->ShowReplaceDialog();
-    edit->ReplaceDialog()->setFindText(QStringLiteral("old"));
-    edit->ReplaceDialog()->setReplaceText(QStringLiteral("new"));
+    openReplaceDialog(QStringLiteral("old"), QStringLiteral("new"));
     edit->ReplaceDialog()->replaceAllButton()->click();
     EXPECT_EQ(edit->text(), "new text, new ways");
     EXPECT_EQ(table->State(), dsEdit);
@@ -520,10 +517,7 @@ TEST_F(DBRichEditRefusedEditTest, AReplacementIsRefusedWhenTheRecordCannotBeEdit
         else
             table->BeforeEdit = [](TwwTable*) { throw Exception("the row is locked"); };
         MessageDlgScript script;
-        edit->setSelection(0, 0);
-        edit->ShowReplaceDialog();
-        edit->ReplaceDialog()->setFindText(QStringLiteral("old"));
-        edit->ReplaceDialog()->setReplaceText(QStringLiteral("new"));
+        openReplaceDialog(QStringLiteral("old"), QStringLiteral("new"));
         edit->ReplaceDialog()->replaceAllButton()->click();
         edit->ReplaceDialog()->replaceButton()->click();
         EXPECT_EQ(edit->text(), "old text, old ways") << autoEditOff;
