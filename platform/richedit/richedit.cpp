@@ -239,11 +239,11 @@ public:
     void baseDrop(QDropEvent* e) { QTextEdit::dropEvent(e); }
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override { forward(e, &RichEdit::keyPressEvent); }
+    void keyPressEvent(QKeyEvent* e) override { forwardPassingUp(e, &RichEdit::keyPressEvent); }
     void focusInEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusInEvent); }
     void focusOutEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusOutEvent); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { forward(e, &RichEdit::mouseDoubleClickEvent); }
-    void contextMenuEvent(QContextMenuEvent* e) override { forward(e, &RichEdit::contextMenuEvent); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { forwardPassingUp(e, &RichEdit::mouseDoubleClickEvent); }
+    void contextMenuEvent(QContextMenuEvent* e) override { forwardPassingUp(e, &RichEdit::contextMenuEvent); }
     void dragEnterEvent(QDragEnterEvent* e) override { forward(e, &RichEdit::dragEnterEvent); }
     void dragMoveEvent(QDragMoveEvent* e) override { forward(e, &RichEdit::dragMoveEvent); }
     void dragLeaveEvent(QDragLeaveEvent* e) override { forward(e, &RichEdit::dragLeaveEvent); }
@@ -258,15 +258,19 @@ protected:
     void insertFromMimeData(const QMimeData* source) override { m_owner.insertFrom(source); }
 
 private:
-    // An event the control leaves unaccepted goes on up to the control's own
-    // widget, which must let it pass on to the window untouched.
     template <typename E>
     void forward(E* e, void (RichEdit::*handler)(E*))
     {
-        m_owner.m_forwarded = e;
         (m_owner.*handler)(e);
-        if (e->isAccepted())
-            m_owner.m_forwarded = nullptr;
+    }
+    // A key, a double click or a context menu the control leaves unaccepted
+    // goes on up to the control's own widget next, which must let it pass on
+    // to the window untouched rather than handle it again.
+    template <typename E>
+    void forwardPassingUp(E* e, void (RichEdit::*handler)(E*))
+    {
+        (m_owner.*handler)(e);
+        m_owner.m_forwarded = e->isAccepted() ? nullptr : e;
     }
 
     RichEdit& m_owner;
@@ -314,6 +318,7 @@ bool RichEdit::event(QEvent* e)
         e->ignore();
         return false;
     }
+    m_forwarded = nullptr;  // whatever comes next here is not that event
     switch (e->type()) {
     case QEvent::Polish:
     case QEvent::Show:
@@ -540,7 +545,10 @@ void RichEdit::showSelectionColours()
     m_view->setPalette(p);
 }
 
-bool RichEdit::canTake(int count) const { return m_maxLength <= 0 || textLength() - selLength() + count <= m_maxLength; }
+bool RichEdit::canTake(int count) const
+{
+    return m_maxLength <= 0 || textLength() - selLength() + count <= m_maxLength;
+}
 
 QColor RichEdit::textColor() const { return m_view->palette().color(QPalette::Active, QPalette::Text); }
 
