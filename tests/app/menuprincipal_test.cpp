@@ -158,6 +158,21 @@ TEST_F(MainWindow, TheGlobeAndTheNoticeBothOpenTheHomePage)
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(MainWindow, ADoubleClickOnTheNoticeOpensTheHomePageOnce)
+{
+    UrlRecorder urls;
+    auto* memo = control<QPlainTextEdit>("Memo1");
+    // Through the window system, which makes the second press a double click.
+    const QPoint at = memo->viewport()->mapTo(&window, QPoint(20, 10));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(urls.opened, (QStringList{kHomePage}));
+    // A click after it is a click again.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(urls.opened, (QStringList{kHomePage, kHomePage}));
+}
+
 TEST_F(MainWindow, TheNoticeCannotBeChanged)
 {
     auto* memo = control<QPlainTextEdit>("Memo1");
