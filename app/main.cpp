@@ -1,5 +1,6 @@
 // Start-up: the application object, its title, the main window, the loop.
 #include "app/menuprincipal.h"
+#include "library/wwrecorddialogs.h"
 #include "platform/ui/application.h"
 #include "resources/resources.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     Application::setTitle(QStringLiteral("Tessalind de Textos"));
     initTessResources();
     Application::setWindowIcon(QIcon(QStringLiteral(":/pictures/bulb.svg")));
+    // The navigator finds its record dialogs by class name.
+    registerRecordDialogs();
 
     // The texts table is not opened here: the register window opens it.
     TMenuPrincipal mainWindow;

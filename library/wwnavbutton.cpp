@@ -163,11 +163,10 @@ void TwwNavButton::perform(TwwTable* table)
     case nbsDelete: deleteRecord(table); break;
     case nbsSaveBookmark: m_navigator->saveBookmark(table); break;
     case nbsRestoreBookmark: m_navigator->restoreBookmark(table); break;
-    case nbsFilterDialog:
-    case nbsRecordViewDialog:
-    case nbsLocateDialog:
-    case nbsSearchDialog: openDialog(table); break;
-    case nbsCustom: break;
+    default:
+        if (wwIsDialogStyle(m_style))
+            openDialog(table);
+        break;
     }
 }
 
@@ -185,15 +184,14 @@ void TwwNavButton::deleteRecord(TwwTable* table)
 void TwwNavButton::openDialog(TwwTable* table)
 {
     if (TwwCustomDialog* dialog = findDialog(table))
-        dialog->Execute();
+        dialog->Execute(window());
 }
 
 TwwCustomDialog* TwwNavButton::findDialog(TwwTable* table)
 {
     if (m_dialog)
         return m_dialog;
-    const QString className = QStringLiteral("Tww") + QString::fromLatin1(wwNavStyleName(m_style));
-    const TwwDialogRegistry::Entry* entry = TwwDialogRegistry::find(className);
+    const TwwDialogRegistry::Entry* entry = TwwDialogRegistry::forStyle(m_style);
     if (!entry)
         return nullptr;  // no dialog of this kind in the program
     QObject* owner = m_style == nbsFilterDialog ? static_cast<QObject*>(table) : static_cast<QObject*>(m_navigator);
@@ -233,10 +231,10 @@ void TwwNavButton::UpdateState(TwwUpdateCause cause)
         return;
     if (m_style == nbsRestoreBookmark && cause == usEditingChanged)
         return;
-    setEnabled(computeEnabled(cause));
+    setEnabled(computeEnabled());
 }
 
-bool TwwNavButton::computeEnabled(TwwUpdateCause) const
+bool TwwNavButton::computeEnabled() const
 {
     TwwTable* table = m_navigator->DataSet();
     if (!m_navigator->DataSource() || !table)
@@ -260,11 +258,10 @@ bool TwwNavButton::computeEnabled(TwwUpdateCause) const
     case nbsDelete: return canModify && !(table->Bof() && table->Eof());
     case nbsSaveBookmark: return true;
     case nbsRestoreBookmark: return m_navigator->hasValidBookmark(table);
-    case nbsFilterDialog:
-    case nbsRecordViewDialog:
-    case nbsLocateDialog:
-    case nbsSearchDialog: return !m_dialog || m_dialog->GetPrimaryDataSet() != nullptr;
-    case nbsCustom: break;
+    default:
+        if (wwIsDialogStyle(m_style))
+            return !m_dialog || m_dialog->GetPrimaryDataSet() != nullptr;
+        break;
     }
     return Enabled();
 }

@@ -3,6 +3,7 @@
 #include "library/cadmemoria.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
+#include "library/wwrecorddialogs.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
 #include "platform/ui/application.h"
@@ -28,6 +29,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        registerRecordDialogs();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
