@@ -111,11 +111,17 @@ void TTelaMemoria::SpeedButton1Click()
     PainelEspera(this, 0, QString(), true);
 
     std::u32string text = edit->text().toStdU32String();
+    const std::size_t before = text.size();
     collapseSpaces(text);
-    edit->setText(QString::fromStdU32String(text));
-    // The words are counted and blanked on the text as the control now holds
-    // it, whatever it made of a character it does not keep as given.
-    text = edit->text().toStdU32String();
+    // Collapsing only ever takes spaces out, so a text of the same length is
+    // the one the control holds: setting it again would change nothing but
+    // cost as much as the press. A changed text is set, and the words are
+    // then counted and blanked on the text as the control holds it, whatever
+    // it made of a character it does not keep as given.
+    if (text.size() != before) {
+        edit->setText(QString::fromStdU32String(text));
+        text = edit->text().toStdU32String();
+    }
 
     const std::int32_t presses = integerOf(ui->Vezes->text());
     if (presses == g_pressCounter) {
