@@ -153,6 +153,15 @@ TEST(BlankCommand, ReadsAFileAsItReadsStandardInput)
     file.remove();
 }
 
+TEST(BlankCommand, HelpSaysThePressesNeverRestoreTheText)
+{
+    const ToolRun run = blank({"--help"}, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString help = QString::fromUtf8(run.out);
+    EXPECT_TRUE(help.startsWith(QStringLiteral("usage: tessalind-admin blank "))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("never brings the whole text back"))) << help.toStdString();
+}
+
 TEST(BlankCommand, RefusesBadInputWithAClearErrorAndNoOutput)
 {
     const struct {
