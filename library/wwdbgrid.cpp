@@ -2,8 +2,8 @@
 
 #include "dataset/field.h"
 #include "dataset/memofield.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
-#include "library/wwintl.h"
 #include "library/wwmemodialog.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"

@@ -1,6 +1,6 @@
 #include "library/wwmemodialog.h"
 
-#include "library/wwintl.h"
+#include "dataset/wwintl.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 

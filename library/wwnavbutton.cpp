@@ -1,11 +1,11 @@
 #include "library/wwnavbutton.h"
 
 #include "dataset/wwdatasource.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
 #include "library/wwcustomdialog.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwdialogregistry.h"
-#include "library/wwintl.h"
 #include "library/wwrepeattimer.h"
 #include "platform/exception.h"
 #include "platform/ui/guard.h"
@@ -42,6 +42,36 @@ std::array<QImage, 2 * wwNavStyleCount> loadGlyphs()
         }
     }
     return images;
+}
+
+// The default hint of a style: the navigator part's property named after
+// the style ("PriorPage" gives PriorPageHint); empty for nbsCustom.
+const QString& defaultHint(TwwNavButtonStyle style)
+{
+    static const QString none;
+    const TwwDBNavigatorIntl& t = TwwIntl::instance().Navigator;
+    switch (style) {
+    case nbsFirst: return t.FirstHint;
+    case nbsPrior: return t.PriorHint;
+    case nbsNext: return t.NextHint;
+    case nbsLast: return t.LastHint;
+    case nbsInsert: return t.InsertHint;
+    case nbsDelete: return t.DeleteHint;
+    case nbsEdit: return t.EditHint;
+    case nbsPost: return t.PostHint;
+    case nbsCancel: return t.CancelHint;
+    case nbsRefresh: return t.RefreshHint;
+    case nbsPriorPage: return t.PriorPageHint;
+    case nbsNextPage: return t.NextPageHint;
+    case nbsSaveBookmark: return t.SaveBookmarkHint;
+    case nbsRestoreBookmark: return t.RestoreBookmarkHint;
+    case nbsFilterDialog: return t.FilterDialogHint;
+    case nbsRecordViewDialog: return t.RecordViewDialogHint;
+    case nbsLocateDialog: return t.LocateDialogHint;
+    case nbsSearchDialog: return t.SearchDialogHint;
+    case nbsCustom: break;
+    }
+    return none;
 }
 
 }  // namespace
@@ -94,7 +124,7 @@ QString TwwNavButton::effectiveHint() const
 {
     QString hint = m_hint;
     if (hint.isEmpty() || m_navigator->Options().testFlag(noUseInternationalText))
-        hint = TwwIntl::instance().Navigator.hint(m_style);
+        hint = defaultHint(m_style);
     if (m_style == nbsPriorPage || m_style == nbsNextPage)
         hint.replace(QStringLiteral("%d"), QString::number(m_navigator->pageSize()));
     return hint;
