@@ -8,9 +8,9 @@
 #include <QEvent>
 
 #include <algorithm>
-#include <iterator>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 TwwDBNavigator::TwwDBNavigator(QWidget* parent) : QWidget(parent)
 {
@@ -51,10 +51,10 @@ TwwNavButton* TwwDBNavigator::addButton(TwwNavButtonStyle style, const QString& 
 void TwwDBNavigator::createDefaultButtons(const TwwNavButtonStyles& styles)
 {
     static constexpr TwwNavButtonStyle order[] = {
-        nbsFirst,  nbsPriorPage, nbsPrior,   nbsNext,         nbsNextPage,        nbsLast,
-        nbsInsert, nbsDelete,    nbsEdit,    nbsPost,         nbsCancel,          nbsRefresh,
-        nbsSaveBookmark,         nbsRestoreBookmark,          nbsFilterDialog,    nbsRecordViewDialog,
-        nbsLocateDialog,         nbsSearchDialog};
+        nbsFirst, nbsPriorPage, nbsPrior, nbsNext, nbsNextPage, nbsLast,
+        nbsInsert, nbsDelete, nbsEdit, nbsPost, nbsCancel, nbsRefresh,
+        nbsSaveBookmark, nbsRestoreBookmark,
+        nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog};
     static_assert(std::size(order) == std::size_t(wwNavStyleCount), "every style with an operation, once");
     for (TwwNavButton* button : m_buttons.takeAll())
         delete button;
