@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDrillForm(text);
     if (loadDrillText(drillTextBytes(text), "saved") != text)
         fail("saving and loading again changed the text");
-    const std::string_view body = std::string_view(bytes).substr(bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
+    std::string_view body = bytes;
+    while (body.substr(0, 3) == "\xEF\xBB\xBF")
+        body.remove_prefix(3);
     const QString control = PlainText::normalizeLineBreaks(QString::fromStdU32String(*storage::Utf8::decode(body)));
     if (TiraEspaco(control.toStdU32String()) != text)
         fail("the line breaks differ from the rich edit control's");

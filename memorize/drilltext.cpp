@@ -12,7 +12,11 @@ std::u32string loadDrillText(std::string_view bytes, const std::string& source)
     std::u32string text;
     text.reserve(bytes.size() + bytes.size() / 16);
     bool afterCr = false;
-    std::size_t i = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    // Byte order marks at the start are no text; all of them go, so that a
+    // text saved with drillTextBytes loads again as it was.
+    std::size_t i = 0;
+    while (bytes.substr(i, 3) == "\xEF\xBB\xBF")
+        i += 3;
     while (i < bytes.size()) {
         char32_t c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {

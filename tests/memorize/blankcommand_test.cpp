@@ -81,6 +81,7 @@ TEST(BlankCommand, LoadsTheTextAsTheWindowDoes)
         {kPoem, kPoemLoaded},
         {"a\n\nb\r\rc\r\n\r\nd\n", U"a\r\n\r\nb\r\n\r\nc\r\n\r\nd\r\n"},
         {"\xEF\xBB\xBF" "a   b", U"a b"},  // the byte order mark goes
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "a", U"a"},  // every one at the start, so saving and loading keep the text
         {"", U""},
         {"\t tab \t", U"\t tab \t"},
     };
