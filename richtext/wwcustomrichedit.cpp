@@ -1,12 +1,12 @@
 #include "richtext/wwcustomrichedit.h"
 
+#include "dataset/wwintl.h"
 #include "platform/richedit/rtfbackground.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
-#include "richtext/wwrichintl.h"
 #include "richtext/wwrichpopupmenu.h"
 
 #include <QApplication>
@@ -352,7 +352,7 @@ void TwwCustomRichEdit::SetParagraphFormat(unsigned mask, const QString& alignme
                                            int tabCount, int startIndent, int rightIndent, int offset, bool bullet)
 {
     StartEditing();
-    const TwwRichEditIntl& t = TwwRichEditIntl::instance();
+    const TwwRichEditIntl& t = TwwIntl::instance().RichEdit;
     ParaFormat f;
     f.mask = mask & ParaFormat::All;
     if (version() < 2)  // the short record has no spacings
@@ -449,7 +449,7 @@ void TwwCustomRichEdit::FindNextMatch(TwwFindDialog& dialog, bool replacing, con
                 found = -1;
         }
         if (found < 0) {
-            messageDlg(TwwRichEditIntl::instance().NoMoreMatches, MsgDlgType::mtInformation, mbOK);
+            messageDlg(TwwIntl::instance().RichEdit.NoMoreMatches, MsgDlgType::mtInformation, mbOK);
             m_searchStart = selStart();
             m_wrapped = false;
             return;

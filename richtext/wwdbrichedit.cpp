@@ -3,10 +3,10 @@
 #include "dataset/field.h"
 #include "dataset/memofield.h"
 #include "dataset/wwdatasource.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/guard.h"
-#include "richtext/wwrichintl.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -89,9 +89,9 @@ void TwwDBRichEdit::LoadRichText()
             try {
                 readStream(stored, Stream::PlainText);
             } catch (const RtfReadError&) {
-                setText(QStringLiteral("(%1)").arg(TwwRichEditIntl::instance().FailedToLoadStream));
+                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
             } catch (const std::bad_alloc&) {
-                setText(QStringLiteral("(%1)").arg(TwwRichEditIntl::instance().FailedToLoadStream));
+                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
             }
         }
         if (stored.isEmpty()) {
@@ -186,9 +186,9 @@ void TwwDBRichEdit::StoreRichText()
         try {
             rtf = streamOut(Stream::Rtf);
         } catch (const std::bad_alloc&) {
-            throw Exception(TwwRichEditIntl::instance().OutOfMemoryInStream.toStdString());
+            throw Exception(TwwIntl::instance().RichEdit.OutOfMemoryInStream.toStdString());
         } catch (const std::exception&) {
-            throw Exception(TwwRichEditIntl::instance().FailedToSaveStream.toStdString());
+            throw Exception(TwwIntl::instance().RichEdit.FailedToSaveStream.toStdString());
         }
         static_cast<TMemoField*>(field)->setAsBytes(rtf);
     } else {

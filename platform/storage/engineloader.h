@@ -2,9 +2,11 @@
 // Finds, loads and starts the engine library.
 //
 // The library is looked for, in this order, in the directory named by DLLPATH
-// in the engine's configuration, in the program's own library directory (lib/
-// beside the program's bin/, or the program's directory itself), and last by
-// the standard search of the dynamic loader. The current directory is never
+// in the engine's configuration, in the program's own library directories
+// (the private folder an install puts it in, lib/<multiarch>/tessalind/
+// beside bin/; the lib/ beside bin/ of a build tree; the program's directory
+// itself), and last
+// by the standard search of the dynamic loader. The current directory is never
 // searched: a library planted there would run inside the program. The first
 // candidate file that exists is the one loaded; when it cannot be used the
 // start fails rather than quietly taking another.

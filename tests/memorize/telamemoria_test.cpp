@@ -251,13 +251,18 @@ TEST_F(TelaMemoriaTest, LayoutFollowsTheTable)
     EXPECT_EQ(edit->text(), QStringLiteral("x"));
 }
 
-TEST_F(TelaMemoriaTest, TabVisitsTheEditsTheTextAndTheSizeBoxOnly)
+TEST_F(TelaMemoriaTest, TheFocusStartsInRatearAndTabVisitsTheEditsTheTextAndTheSizeBoxOnly)
 {
     putOnClipboard(kPoem);
     auto window = open(true);
     const Ui::TTelaMemoria* ui = window->controls();
-    ui->Ratear->setFocus();
-    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ui->Ratear);
+    // A key typed at once goes to the percentage (its text, all selected on
+    // entry, goes), not to the size box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(ui->Ratear->text(), QString());
+    EXPECT_EQ(ui->ComboBox1->currentText(), QStringLiteral("12"));
+    EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join(QStringLiteral("; ")).toStdString();
     const QWidget* expected[] = {ui->Vezes, ui->RichEdit1, ui->ComboBox1, ui->Ratear};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
