@@ -76,12 +76,9 @@ void TTelaMemoria::setDrawsForPress(DrawsForPress source)
 
 void TTelaMemoria::setWritable(bool writable)
 {
-    RichEdit* edit = ui->RichEdit1;
-    edit->setReadOnly(!writable);
     // Read-only to the user, who still selects (by mouse or keyboard),
     // copies and scrolls.
-    if (!writable)
-        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ui->RichEdit1->setReadOnly(!writable);
 }
 
 void TTelaMemoria::loadText()

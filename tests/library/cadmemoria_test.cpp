@@ -131,9 +131,9 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
     }
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
-    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(text->hasFocus());
     EXPECT_EQ(text->text(), QStringLiteral("Negrito primeiro"));
-    EXPECT_TRUE(text->selectionCharFormat().bold || text->document()->toHtml().contains(QStringLiteral("font-weight")));
+    EXPECT_TRUE(text->selectionCharFormat().bold) << "the first word is bold";
     const auto allSelected = [&] { return text->selStart() == 0 && text->selLength() == text->textLength(); };
     EXPECT_TRUE(allSelected());
     text->setSelection(2, 0);
@@ -310,7 +310,7 @@ TEST_F(CadMemoriaTest, EnterWalksTheEditsAndInsertPutsTheFocusInTheTitle)
     makeTable(2);
     auto window = open();
     const Ui::TCadMemoria& ui = *window->controls();
-    EXPECT_EQ(QApplication::focusWidget(), ui.EditaTexto);
+    EXPECT_TRUE(ui.EditaTexto->hasFocus());
     ui.DBEdit1->setFocus();
     for (QWidget* next : std::vector<QWidget*>{ui.DBEdit2, ui.DBEdit3, ui.DBEdit4, ui.wwDBGrid1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
