@@ -5,9 +5,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
+#include "platform/ui/windowframe.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
+#include "richtext/wwrichparagraphdialog.h"
 #include "richtext/wwrichpopupmenu.h"
+#include "richtext/wwrichtabdialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -48,6 +51,7 @@ TwwCustomRichEdit::TwwCustomRichEdit(QWidget* parent)
       m_printJobName(Application::title())
 {
     setWordWrap(true);
+    setGutterWidth(3);
     setWantTabs(false);
     setHideSelection(true);
     setScrollBars(TScrollStyle::ssNone);
@@ -74,8 +78,6 @@ TwwCustomRichEdit::TwwCustomRichEdit(QWidget* parent)
 }
 
 TwwCustomRichEdit::~TwwCustomRichEdit() = default;
-
-void TwwCustomRichEdit::setGutterWidth(int pixels) { m_gutterWidth = std::max(0, pixels); }
 
 void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
 {
@@ -378,6 +380,33 @@ void TwwCustomRichEdit::SetParagraphFormat(unsigned mask, const QString& alignme
     f.spaceBefore = spaceBefore;
     f.spaceAfter = spaceAfter;
     setParagraphFormat(f);
+}
+
+bool TwwCustomRichEdit::ShowParagraphDialog()
+{
+    TwwRichParagraphDialog dialog(m_units, m_editorOptions, window());
+    centreOnScreen(&dialog);
+    dialog.setParagraph(paragraphFormat());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TwwRichParagraphDialog::Values v = dialog.values();
+    SetParagraphFormat(ParaFormat::Alignment | ParaFormat::Offset | ParaFormat::RightIndent | ParaFormat::StartIndent |
+                           ParaFormat::SpaceBefore | ParaFormat::SpaceAfter | ParaFormat::LineSpacing,
+                       v.alignment, v.spacingIndex, v.lineSpacing, v.spaceAfter, v.spaceBefore, nullptr, 0,
+                       v.startIndent, v.rightIndent, v.offset, false);
+    return true;
+}
+
+bool TwwCustomRichEdit::ShowTabDialog()
+{
+    TwwRichTabDialog dialog(m_units, m_editorOptions, window());
+    centreOnScreen(&dialog);
+    dialog.setTabs(paragraphFormat().tabs);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const std::vector<int> tabs = dialog.tabs();
+    SetParagraphFormat(ParaFormat::TabStops, QString(), 0, 0, 0, 0, tabs.data(), int(tabs.size()), 0, 0, 0, false);
+    return true;
 }
 
 // ---- search

@@ -50,8 +50,9 @@ public:
     void setOleOptions(TwwRichEditOleOptions options) { m_oleOptions = options; }
     QColor HighlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color) { m_highlightColor = color; }
-    int GutterWidth() const { return m_gutterWidth; }
-    void setGutterWidth(int pixels);
+    // Blank pixels left and right of the text.
+    int GutterWidth() const { return gutter(); }
+    void setGutterWidth(int pixels) { setGutter(pixels); }
     bool WordWrap() const { return wordWrap(); }
     bool WantReturns() const { return m_wantReturns; }
     void setWantReturns(bool on) { m_wantReturns = on; }
@@ -111,6 +112,11 @@ public:
                             int spaceAfter, int spaceBefore, const int* tabs, int tabCount, int startIndent,
                             int rightIndent, int offset, bool bullet);
 
+    // The paragraph and tab dialogs on the selected paragraphs: true when
+    // the user confirmed them (the format was then applied).
+    bool ShowParagraphDialog();
+    bool ShowTabDialog();
+
     // Search.
     void ShowFindDialog();
     void ShowReplaceDialog();
@@ -160,7 +166,6 @@ private:
     TwwRichEditWidth m_editWidth = rewWindowSize;
     TwwRichEditOleOptions m_oleOptions = reoAdjustPopupMenu;
     QColor m_highlightColor{255, 255, 0};
-    int m_gutterWidth = 3;
     bool m_wantReturns = true;
     TScrollStyle m_scrollBars = TScrollStyle::ssNone;
     bool m_autoUrlDetect = false;

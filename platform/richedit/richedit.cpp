@@ -94,9 +94,9 @@ ParaFormat paraOf(const QTextBlock& block)
         const int percent = int(std::lround(f.lineHeight()));
         if (percent == 100) {
             p.lineSpacingRule = 0;
-        } else if (percent == 150) {
+        } else if (percent == 150 && !f.boolProperty(DocumentUnits::LineSpacingMultiple)) {
             p.lineSpacingRule = 1;
-        } else if (percent == 200) {
+        } else if (percent == 200 && !f.boolProperty(DocumentUnits::LineSpacingMultiple)) {
             p.lineSpacingRule = 2;
         } else {
             p.lineSpacingRule = 5;
@@ -237,6 +237,14 @@ public:
     void baseDragMove(QDragMoveEvent* e) { QTextEdit::dragMoveEvent(e); }
     void baseDragLeave(QDragLeaveEvent* e) { QTextEdit::dragLeaveEvent(e); }
     void baseDrop(QDropEvent* e) { QTextEdit::dropEvent(e); }
+    void setGutter(int pixels)
+    {
+        // The gutter is the view's own, outside the text: filled with the
+        // text's background so that it reads as part of the page.
+        setAutoFillBackground(pixels > 0);
+        setBackgroundRole(QPalette::Base);
+        setViewportMargins(pixels, 0, pixels, 0);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override { forwardPassingUp(e, &RichEdit::keyPressEvent); }
@@ -470,6 +478,19 @@ QRect RichEdit::positionRect(int position) const
     QTextCursor c(document());
     c.setPosition(std::clamp(position, 0, textLength()));
     return m_view->cursorRect(c);
+}
+
+QRect RichEdit::textArea() const
+{
+    const int margin = int(document()->documentMargin());
+    const QRect viewport = m_view->viewport()->geometry().translated(m_view->pos());
+    return viewport.adjusted(margin, margin, -margin, -margin);
+}
+
+void RichEdit::setGutter(int pixels)
+{
+    m_gutter = std::max(0, pixels);
+    m_view->setGutter(m_gutter);
 }
 
 bool RichEdit::canPaste() const
@@ -715,15 +736,17 @@ void RichEdit::setParagraphFormat(const ParaFormat& request)
         f.setTabPositions(tabs);
         f.setTopMargin(twipsToPixels(p.spaceBefore));
         f.setBottomMargin(twipsToPixels(p.spaceAfter));
+        f.clearProperty(DocumentUnits::LineSpacingMultiple);
         switch (p.lineSpacingRule) {
         case 1: f.setLineHeight(150, QTextBlockFormat::ProportionalHeight); break;
         case 2: f.setLineHeight(200, QTextBlockFormat::ProportionalHeight); break;
         case 3: f.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight); break;
         case 4: f.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::FixedHeight); break;
         case 5:
-            if (p.lineSpacing > 0 && p.lineSpacing != 20)
+            if (p.lineSpacing > 0 && p.lineSpacing != 20) {
                 f.setLineHeight(p.lineSpacing * 5.0, QTextBlockFormat::ProportionalHeight);
-            else
+                f.setProperty(DocumentUnits::LineSpacingMultiple, true);
+            } else
                 f.setLineHeight(0, QTextBlockFormat::SingleHeight);
             break;
         default: f.setLineHeight(0, QTextBlockFormat::SingleHeight); break;

@@ -105,6 +105,14 @@ public:
     void ensureCaretVisible();
     // Where `position` shows, in the coordinates of viewport().
     QRect positionRect(int position) const;
+    // Where the lines of the text run, in the control's own coordinates: a
+    // paragraph without indents starts at its left edge, and lines wrap at
+    // its width.
+    QRect textArea() const;
+    // Blank pixels left and right of the text inside the control's frame,
+    // in the text's background; 0 at first.
+    int gutter() const { return m_gutter; }
+    void setGutter(int pixels);
     // The widget the text is drawn on, which takes the mouse.
     QWidget* viewport() const;
 
@@ -239,6 +247,7 @@ private:
     QEvent* m_forwarded = nullptr;  // an event the view passed here, on its way up
     int m_version = 2;
     int m_maxLength = 0;
+    int m_gutter = 0;
     bool m_hideSelection = false;
     Opener m_opener;
     // Files of objects opened by a verb: path -> the object's picture name.
