@@ -208,6 +208,9 @@ struct TwwRichEditIntl {
     QString FileFilter = QStringLiteral("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT");
     QString NoDefaultPrinter = QStringLiteral("There is no default printer currently selected");
     QString InvalidVerb = QStringLiteral("Invalid Verb");
+    // The status bar's lock panels.
+    QString CapsLock = QStringLiteral("CAP");
+    QString NumLock = QStringLiteral("NUM");
 };
 
 struct TwwIntl {

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert(RichEdit::layoutDpi * DocumentUnits::twipsPerPixel == 1440);
+
 namespace {
 
 using DocumentUnits::pixelsToTwips;
@@ -432,6 +434,33 @@ QByteArray RichEdit::streamOut(Stream format, bool selectionOnly) const
     const QString text = selectionOnly ? PlainText::of(*document(), c.selectionStart(), c.selectionEnd())
                                        : PlainText::of(*document());
     return text.toUtf8();
+}
+
+void RichEdit::copyContent(const RichEdit& other)
+{
+    if (&other == this)
+        return;
+    QTextDocument* doc = document();
+    const QTextDocument* from = other.document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    // Pictures and objects show what the other document holds under their
+    // names.
+    for (QTextBlock b = from->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            const QUrl name(image.name());
+            const QVariant picture = from->resource(QTextDocument::ImageResource, name);
+            if (picture.isValid())
+                doc->addResource(QTextDocument::ImageResource, name, picture);
+        }
+    QTextCursor(doc).insertFragment(QTextDocumentFragment(from));
+    doc->setUndoRedoEnabled(undo);
+    setTextCursor(QTextCursor(doc));
+    doc->setModified(false);
 }
 
 int RichEdit::selStart() const { return textCursor().selectionStart(); }

@@ -66,6 +66,10 @@ public:
         QString fileName;   // the name it is opened under: a file's name, never a path
     };
 
+    // The resolution the text is laid out at on the screen: a length of t
+    // twips is t × layoutDpi ÷ 1440 of the control's pixels.
+    static constexpr int layoutDpi = 96;
+
     explicit RichEdit(QWidget* parent = nullptr);
     ~RichEdit() override;
 
@@ -90,6 +94,11 @@ public:
     void streamIn(const QByteArray& bytes, Stream format, bool selectionOnly = false);
     // The whole content or the selection, as RTF or as UTF-8 plain text.
     QByteArray streamOut(Stream format, bool selectionOnly = false) const;
+    // Takes the whole content of `other` (text, formats, pictures and
+    // objects) in place of its own, as reading what `other` writes as RTF
+    // would, without writing and reading it; clears the modified flag and
+    // the undo history.
+    void copyContent(const RichEdit& other);
     // The length of the text in positions, as the selection counts them.
     int textLength() const;
 

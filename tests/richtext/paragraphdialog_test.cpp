@@ -303,10 +303,12 @@ TEST_F(ParagraphDialogTest, CaptionsHintsAndNamesAreTheRunTimeOnes)
             spacings << ui.LineSpacingComboBox->itemText(i);
         EXPECT_EQ(spacings, (QStringList{"Single", "1.5 Lines", "Double", "At least", "Exactly", "Multiple"}));
         EXPECT_EQ(d.focusWidget(), ui.AlignmentCombo);
-        for (QWidget* w : d.findChildren<QWidget*>())
+        for (QWidget* w : d.findChildren<QWidget*>()) {
             if (!w->inherits("QLabel") && !w->inherits("QGroupBox") && w->parentWidget() &&
-                (w->parentWidget() == &d || w->parentWidget()->inherits("QGroupBox")))
+                (w->parentWidget() == &d || w->parentWidget()->inherits("QGroupBox"))) {
                 EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            }
+        }
         EXPECT_EQ(ui.BeforeParagraphEdit->accessibleName(), QStringLiteral("Before"));
         d.reject();
     });
