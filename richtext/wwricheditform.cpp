@@ -1,3 +1,4 @@
+#include "resources/resources.h"
 #include "richtext/wwricheditform.h"
 
 #include "dataset/wwintl.h"
@@ -57,6 +58,7 @@ QString hintOf(const QObject* o) { return o->property("hint").toString(); }
 TwwRichEditForm::TwwRichEditForm(TwwCustomRichEdit* source, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TwwRichEditForm>()), m_source(source)
 {
+    initTessResources();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -747,22 +749,20 @@ void TwwRichEditForm::SaveAs1Click()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("rtf"));
-    // A name typed without an extension gets the chosen kind's.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
-        dialog.setDefaultSuffix(filters.size() > 1 && filter == filters[1] ? QStringLiteral("txt")
-                                                                             : QStringLiteral("rtf"));
-    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
+    const bool plain = filters.size() > 1 && dialog.selectedNameFilter() == filters[1];
+    QString path = dialog.selectedFiles().constFirst();
+    // A name given without an extension takes the chosen kind's: "rtf"
+    // unless plain text was chosen.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += plain ? QStringLiteral(".txt") : QStringLiteral(".rtf");
     if (QFileInfo::exists(path)) {
         QString question = TwwIntl::instance().RichEdit.OverwriteFile;
         question.replace(QStringLiteral("%s"), path);
         if (messageDlg(question, MsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
             return;
     }
-    const bool plain = filters.size() > 1 && dialog.selectedNameFilter() == filters[1];
     const QByteArray bytes = RichEdit1->streamOut(plain ? RichEdit::Stream::PlainText : RichEdit::Stream::Rtf);
     // Written beside and moved over the old file, which survives a failure.
     QSaveFile file(path);

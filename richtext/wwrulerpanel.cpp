@@ -1,3 +1,4 @@
+#include "resources/resources.h"
 #include "richtext/wwrulerpanel.h"
 
 #include "platform/ui/guard.h"
@@ -38,6 +39,7 @@ const QPixmap& markerPicture(bool up)
 
 TwwRulerPanel::TwwRulerPanel(QWidget* parent) : QWidget(parent)
 {
+    initTessResources();
     setObjectName(QStringLiteral("Ruler"));
     setAccessibleName(QStringLiteral("Ruler"));
     setFixedHeight(logicalDpiY() > 96 ? 27 : 25);
