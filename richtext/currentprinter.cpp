@@ -16,13 +16,17 @@ QPrinter& CurrentPrinter::printer()
 bool CurrentPrinter::canPrint()
 {
     const QPrinter& p = printer();
-    return p.outputFormat() == QPrinter::PdfFormat || (p.isValid() && !p.printerName().isEmpty());
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        return !p.outputFileName().isEmpty();
+    return p.isValid() && !p.printerName().isEmpty();
 }
 
 void CurrentPrinter::offerPdfWhereNoPrinter(const QString& jobName)
 {
     QPrinter& p = printer();
-    if (p.outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty())
+    if (p.outputFormat() == QPrinter::NativeFormat && !QPrinterInfo::availablePrinterNames().isEmpty())
+        return;
+    if (p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty())
         return;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())

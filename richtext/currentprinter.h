@@ -10,10 +10,11 @@ class QString;
 class CurrentPrinter {
 public:
     static QPrinter& printer();
-    // Whether it can print at all: a PDF file, or a printer the system has.
+    // Whether it can print at all: to a PDF file it has a name for, or on a
+    // printer the system has.
     static bool canPrint();
-    // Sends the printer to a PDF file named after the job in the user's
-    // documents folder, when no printer is set up and it does not print to
-    // a file already.
+    // Where no printer is set up and no file is chosen yet, sends the
+    // printer to a PDF file named after the job in the user's documents
+    // folder (which the print dialog lets the user change).
     static void offerPdfWhereNoPrinter(const QString& jobName);
 };
