@@ -124,8 +124,7 @@ void TwwRichEditPopupMenu::Prepare()
     m_sepObject->setVisible(insertObjectShown && any(range(12, 13)));
     m_insertObject->setVisible(insertObjectShown);
 
-    if (m_richEdit.OleOptions() & reoAdjustPopupMenu)
-        prepareObjectItems(readOnly);
+    prepareObjectItems(readOnly);
 }
 
 // The object's items are made anew at each opening: its type names the
@@ -137,6 +136,8 @@ void TwwRichEditPopupMenu::prepareObjectItems(bool readOnly)
     m_sepObjectItems = m_objectProperties = nullptr;
     delete m_objectMenu;
     m_objectMenu = nullptr;
+    if (!(m_richEdit.OleOptions() & reoAdjustPopupMenu))
+        return;
     const std::optional<RichEdit::Object> object = m_richEdit.selectedObject();
     if (!object)
         return;

@@ -19,6 +19,7 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QStringDecoder>
@@ -253,6 +254,16 @@ protected:
     void focusInEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusInEvent); }
     void focusOutEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusOutEvent); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { forwardPassingUp(e, &RichEdit::mouseDoubleClickEvent); }
+    // A press on an embedded object selects it whole, as the object it is,
+    // rather than placing the caret beside it.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (m_owner.selectObjectAt(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        QTextEdit::mousePressEvent(e);
+    }
     void contextMenuEvent(QContextMenuEvent* e) override { forwardPassingUp(e, &RichEdit::contextMenuEvent); }
     void dragEnterEvent(QDragEnterEvent* e) override { forward(e, &RichEdit::dragEnterEvent); }
     void dragMoveEvent(QDragMoveEvent* e) override { forward(e, &RichEdit::dragMoveEvent); }
@@ -360,7 +371,31 @@ void RichEdit::focusInEvent(QFocusEvent* e)
 
 void RichEdit::focusOutEvent(QFocusEvent* e) { m_view->baseFocusOut(e); }
 
-void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) { m_view->baseDoubleClick(e); }
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // On an object the double click selects the object, not a word.
+    if (selectObjectAt(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    m_view->baseDoubleClick(e);
+}
+
+bool RichEdit::selectObjectAt(const QPoint& viewportPoint)
+{
+    const QPoint inDocument(viewportPoint.x() + m_view->horizontalScrollBar()->value(),
+                            viewportPoint.y() + m_view->verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+    if (position < 0 || position >= textLength())
+        return false;
+    QTextCursor at(document());
+    at.setPosition(position + 1);
+    const QTextCharFormat f = at.charFormat();
+    if (!f.isImageFormat() || !f.hasProperty(DocumentUnits::ObjectClass))
+        return false;
+    setSelection(position, 1);
+    return true;
+}
 
 void RichEdit::contextMenuEvent(QContextMenuEvent* e) { m_view->baseContextMenu(e); }
 

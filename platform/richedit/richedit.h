@@ -196,7 +196,9 @@ public:
     // (the desktop's icon for the file when `picture` is null). The new
     // object replaces the selection and becomes the selection.
     void insertObject(const QString& className, const QString& fileName, const QByteArray& data, const QImage& picture);
-    // The object when the selection is exactly one object character.
+    // The object when the selection is exactly one object character. A
+    // press of the mouse on an object selects it, and so does a double click
+    // (which then selects no word).
     std::optional<Object> selectedObject() const;
     QStringList objectVerbs() const;
     // Opens the selected object's file with `opener` (by default the
@@ -247,6 +249,8 @@ private:
     void setTextCursor(const QTextCursor& cursor);
     void insertPlainBytes(const QByteArray& bytes, QTextCursor& cursor);
     void objectFileChanged(const QString& path);
+    // Selects the embedded object under a point of the viewport, if any.
+    bool selectObjectAt(const QPoint& viewportPoint);
     QMimeData* mimeDataFromSelection() const;
     bool canInsertFrom(const QMimeData* source) const;
     void insertFrom(const QMimeData* source);

@@ -61,7 +61,7 @@ bool DesktopApplications::canOpen(const QString& mimeType)
     QSet<QString> kinds{mimeType};
     if (type.isValid()) {
         kinds.insert(type.name());
-        for (const QString& k : type.allAncestors() + type.aliases())
+        for (const QString& k : type.aliases())
             kinds.insert(k);
     }
     const QStringList applications = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);

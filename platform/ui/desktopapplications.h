@@ -8,7 +8,8 @@
 
 class DesktopApplications {
 public:
-    // Whether a program opens files of `mimeType`, or of a kind it is a
-    // special case of (an SVG drawing is XML, which a text editor opens).
+    // Whether a program is installed for files of `mimeType` (or of one of
+    // its other names). A program for a more general kind does not count:
+    // a text editor opens an SVG drawing, but is no program for drawings.
     static bool canOpen(const QString& mimeType);
 };
