@@ -4,10 +4,12 @@
 // The library is looked for, in this order, in the directory named by DLLPATH
 // in the engine's configuration, in the program's own library directory (lib/
 // beside the program's bin/, or the program's directory itself), and last by
-// the standard search of the dynamic loader. The current directory is never
-// searched: a library planted there would run inside the program. The first
-// candidate file that exists is the one loaded; when it cannot be used the
-// start fails rather than quietly taking another.
+// the standard library search, which the program makes itself with absolute
+// directories only (LibrarySearch). The current directory is never searched,
+// for the engine nor for the libraries it needs, which are found the same way
+// and loaded before it: a library planted there would run inside the program.
+// The first candidate file that exists is the one loaded; when it cannot be
+// used the start fails rather than quietly taking another.
 #include "platform/storage/storage.h"
 
 #include <optional>
@@ -19,7 +21,7 @@ namespace storage {
 class EngineLoader {
 public:
     // The candidates in search order; the last is the bare library name for
-    // the loader's own search.
+    // the standard search.
     static std::vector<std::string> candidates(const std::optional<std::string>& dllPath);
 
     // Loads the first existing candidate (or the bare name) and starts the
