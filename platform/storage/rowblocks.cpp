@@ -91,9 +91,19 @@ void RowBlocks::removed(std::int64_t pos)
     st.step();
 }
 
+std::optional<std::int64_t> RowBlocks::nextBlock(std::int64_t first)
+{
+    Statement st = m_db.prepare("SELECT min(first) FROM tess_blocks WHERE first > ?");
+    st.bind(1, first);
+    if (!st.step() || st.isNull(0))
+        return std::nullopt;
+    return st.integer(0);
+}
+
 std::int64_t RowBlocks::rowsBefore(std::int64_t pos)
 {
     const std::int64_t first = blockOf(pos);
+    const std::optional<std::int64_t> next = nextBlock(first);
     std::int64_t before = 0;
     {
         Statement st = m_db.prepare("SELECT coalesce(sum(rows), 0) FROM tess_blocks WHERE first < ?");
@@ -101,9 +111,37 @@ std::int64_t RowBlocks::rowsBefore(std::int64_t pos)
         if (st.step())
             before = st.integer(0);
     }
-    Statement st = m_db.prepare("SELECT count(*) FROM tess_rows WHERE pos >= ? AND pos < ?");
-    st.bind(1, first).bind(2, pos);
-    return before + (st.step() ? st.integer(0) : 0);
+    // Counted from the nearer end of the block, judged by the places of its
+    // first and last rows (rows lie about evenly over the places between).
+    std::int64_t low = pos, high = pos, rows = 0;
+    {
+        Statement st = m_db.prepare("SELECT pos FROM tess_rows WHERE pos >= ? ORDER BY pos LIMIT 1");
+        st.bind(1, first);
+        if (st.step())
+            low = st.integer(0);
+    }
+    {
+        Statement st = m_db.prepare("SELECT pos FROM tess_rows WHERE pos <= ? ORDER BY pos DESC LIMIT 1");
+        st.bind(1, next ? *next - 1 : std::numeric_limits<std::int64_t>::max());
+        if (st.step())
+            high = st.integer(0);
+    }
+    if ((long double)pos - low <= (long double)high - pos) {
+        Statement st = m_db.prepare("SELECT count(*) FROM tess_rows WHERE pos >= ? AND pos < ?");
+        st.bind(1, first).bind(2, pos);
+        return before + (st.step() ? st.integer(0) : 0);
+    }
+    {
+        Statement st = m_db.prepare("SELECT rows FROM tess_blocks WHERE first = ?");
+        st.bind(1, first);
+        rows = st.step() ? st.integer(0) : 0;
+    }
+    Statement st = m_db.prepare(next ? "SELECT count(*) FROM tess_rows WHERE pos >= ? AND pos < ?"
+                                     : "SELECT count(*) FROM tess_rows WHERE pos >= ?");
+    st.bind(1, pos);
+    if (next)
+        st.bind(2, *next);
+    return before + rows - (st.step() ? st.integer(0) : 0);
 }
 
 std::optional<std::int64_t> RowBlocks::placeAt(std::int64_t index)
@@ -111,12 +149,13 @@ std::optional<std::int64_t> RowBlocks::placeAt(std::int64_t index)
     if (index < 0)
         return std::nullopt;
     std::int64_t first = 0;
+    std::int64_t rows = 0;
     std::int64_t before = 0;
     bool found = false;
     {
         Statement st = m_db.prepare("SELECT first, rows FROM tess_blocks ORDER BY first");
         while (st.step()) {
-            const std::int64_t rows = st.integer(1);
+            rows = st.integer(1);
             if (before + rows > index) {
                 first = st.integer(0);
                 found = true;
@@ -127,8 +166,15 @@ std::optional<std::int64_t> RowBlocks::placeAt(std::int64_t index)
     }
     if (!found)
         return std::nullopt;
-    Statement st = m_db.prepare("SELECT pos FROM tess_rows WHERE pos >= ? ORDER BY pos LIMIT 1 OFFSET ?");
-    st.bind(1, first).bind(2, index - before);
+    // Stepped to from the nearer end of the block; the last block ends with
+    // the table.
+    const std::int64_t within = index - before;
+    const std::optional<std::int64_t> next = nextBlock(first);
+    const bool fromStart = within < rows / 2;
+    const std::int64_t lastPlace = next ? *next - 1 : std::numeric_limits<std::int64_t>::max();
+    Statement st = m_db.prepare(fromStart ? "SELECT pos FROM tess_rows WHERE pos >= ? ORDER BY pos LIMIT 1 OFFSET ?"
+                                          : "SELECT pos FROM tess_rows WHERE pos <= ? ORDER BY pos DESC LIMIT 1 OFFSET ?");
+    st.bind(1, fromStart ? first : lastPlace).bind(2, fromStart ? within : rows - 1 - within);
     if (!st.step())
         return std::nullopt;
     return st.integer(0);

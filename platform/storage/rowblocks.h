@@ -11,7 +11,8 @@
 // twice kRows and is then split; one that shrinks below a quarter of kRows
 // joins the block before it. So the rows before a place cost a sum over the
 // blocks before (a small table: one entry per kRows rows) and a count inside
-// one block (at most 2 * kRows), whatever the size of the table.
+// one block from its nearer end (about kRows at most), whatever the size of
+// the table; the row at a number, the same.
 //
 // Every write of the rows calls added() or removed() inside its own
 // transaction, so the counts are as durable and as shared between processes
@@ -45,6 +46,7 @@ public:
 
 private:
     std::int64_t blockOf(std::int64_t pos);  // the `first` of the block holding pos
+    std::optional<std::int64_t> nextBlock(std::int64_t first);  // nullopt after the last
     // Adds `change` to a block's count; gives the new count.
     std::int64_t count(std::int64_t first, std::int64_t change);
 
