@@ -322,8 +322,9 @@ int TwwTable::MoveBy(int distance)
     } else {
         target = m_table->skip(m_current->id, distance, &moved, storage::Memos::Load);
     }
-    const bool short_ = std::abs(moved) < std::abs(std::int64_t(distance));
-    moveTo(positionAt(std::move(target), Anchor::Keep, int(moved)), short_ && distance < 0, short_ && distance > 0);
+    // A move that ended before its distance met the end of the table.
+    const bool atEnd = std::abs(moved) < std::abs(std::int64_t(distance));
+    moveTo(positionAt(std::move(target), Anchor::Keep, int(moved)), atEnd && distance < 0, atEnd && distance > 0);
     notifyDataChanged();
     fire(AfterScroll);
     return int(moved);
