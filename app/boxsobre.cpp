@@ -3,14 +3,14 @@
 #include "app/menuprincipal.h"
 #include "platform/exception.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "ui_boxsobre.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTimerEvent>
 
-TBoxsobre* Boxsobre = nullptr;
+WindowReference<TBoxsobre> Boxsobre;
 
 namespace {
 bool g_phase = false;
@@ -23,8 +23,9 @@ TBoxsobre::TBoxsobre(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 {
     initTessResources();
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(483, 344);
+    setFixedDialogFrame(this, QSize(483, 344));
+    // The box has no cancel button: Escape does not close it.
+    setDialogKeys(this);
     ui->ProductName->adjustSize();
     ui->Comments->adjustSize();
     ui->Label1->adjustSize();
@@ -46,8 +47,7 @@ TBoxsobre::TBoxsobre(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     if (m_timer == 0)
         throw Exception("Not enough timers available");
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 TBoxsobre::~TBoxsobre() = default;
@@ -92,16 +92,6 @@ void TBoxsobre::timerEvent(QTimerEvent* event)
         guarded([this] { Timer1Timer(); });
     else
         QDialog::timerEvent(event);
-}
-
-void TBoxsobre::keyPressEvent(QKeyEvent* event)
-{
-    // The box has no cancel button: Escape does not close it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TBoxsobre::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 // it follows, and a book whose page turns (two pictures swapping every half
 // second).
 
+#include "platform/ui/modal.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -29,7 +31,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -38,4 +39,4 @@ private:
 };
 
 // The about box being shown, set by its opener at every opening.
-extern TBoxsobre* Boxsobre;
+extern WindowReference<TBoxsobre> Boxsobre;

@@ -7,10 +7,10 @@
 #include "resources/resources.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/windowframe.h"
 #include "ui_menuprincipal.h"
 
 #include <QMouseEvent>
-#include <QScreen>
 
 const char* const kHomePage = "https://www.quorvane.example/";
 
@@ -52,8 +52,7 @@ TMenuPrincipal::TMenuPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::m
     connectGuarded(ui->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connectGuarded(ui->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 TMenuPrincipal::~TMenuPrincipal() = default;
@@ -111,10 +110,28 @@ void TMenuPrincipal::BitBtn3Click()
 
 bool TMenuPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->Memo1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && ui->Memo1->viewport()->rect().contains(mouse->position().toPoint()))
-            guarded([this] { BitBtn5Click(); });
+    // A click on the notice is a press and a release over it. A double click
+    // comes as press, release, double click, release: its second release
+    // follows no press, so it ends no click and the home page opens once.
+    if (watched == ui->Memo1->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_noticePressed = true;
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            const bool click =
+                m_noticePressed && ui->Memo1->viewport()->rect().contains(mouse->position().toPoint());
+            m_noticePressed = false;
+            if (click)
+                guarded([this] { BitBtn5Click(); });
+            break;
+        }
+        default: break;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -40,4 +40,5 @@ private:
     void openRegister();
 
     std::unique_ptr<Ui::TMenuPrincipal> ui;
+    bool m_noticePressed = false;  // a left press on the notice awaits its release
 };

@@ -20,8 +20,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            m_seconds[run.benchmark_name()] =
-                m_clock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            m_real[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
             if (run.counters.count("bytes_per_second"))
                 m_bytesPerSecond[run.benchmark_name()] = run.counters.at("bytes_per_second");
         }
@@ -31,10 +31,17 @@ public:
     // The time of `over` divided by that of `under`; -1 when either did not run.
     double ratio(const std::string& over, const std::string& under) const
     {
-        const auto a = m_seconds.find(over), b = m_seconds.find(under);
-        if (a == m_seconds.end() || b == m_seconds.end() || b->second <= 0)
+        return ratio(over, m_clock, under, m_clock);
+    }
+    // The same with a clock for each side, for a benchmark that times itself
+    // (its manual time is reported as its real time) against one timed by
+    // the library.
+    double ratio(const std::string& over, Clock overClock, const std::string& under, Clock underClock) const
+    {
+        const double a = seconds(over, overClock), b = seconds(under, underClock);
+        if (a < 0 || b <= 0)
             return -1.0;
-        return a->second / b->second;
+        return a / b;
     }
     // The bytes-per-second counter of a run; -1 when it has none.
     double bytesPerSecond(const std::string& name) const
@@ -44,7 +51,15 @@ public:
     }
 
 private:
+    double seconds(const std::string& name, Clock clock) const
+    {
+        const std::map<std::string, double>& times = clock == Clock::Real ? m_real : m_cpu;
+        const auto it = times.find(name);
+        return it == times.end() ? -1.0 : it->second;
+    }
+
     Clock m_clock;
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_real;
+    std::map<std::string, double> m_cpu;
     std::map<std::string, double> m_bytesPerSecond;
 };

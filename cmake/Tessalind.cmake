@@ -49,3 +49,21 @@ function(tess_add_fuzz_target)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   endif()
 endfunction()
+
+# tess_find_optional(VAR Package what)
+# VAR is ON, OFF or AUTO. ON requires Package; AUTO takes it when it is
+# installed and says so when it is not. Afterwards VAR reads ON or OFF; the
+# cached AUTO stays, so a later configuration finds a package installed since.
+macro(tess_find_optional var package what)
+  if("${${var}}" STREQUAL "AUTO")
+    find_package(${package} QUIET)
+    if(${package}_FOUND)
+      set(${var} ON)
+    else()
+      set(${var} OFF)
+      message(STATUS "${package} is not installed: ${what} are not built (`make test` installs it)")
+    endif()
+  elseif(${var})
+    find_package(${package} REQUIRED)
+  endif()
+endmacro()

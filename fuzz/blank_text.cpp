@@ -1,12 +1,17 @@
 // A text file for the blank command: loading either refuses the bytes with
 // the UTF-8 error or gives a text in the drill's form (CR LF breaks only, no
-// two spaces together) that survives saving and loading again; and a press
-// over it gives what the literal press gives for the same draws.
+// two spaces together) that survives saving and loading again, and is what
+// the rich edit control's own line-break rule makes of the characters; and a
+// press over it gives what the literal press gives for the same draws.
 #include "memorize/blanker.h"
 #include "memorize/drilltext.h"
 #include "memorize/words.h"
 #include "platform/exception.h"
+#include "platform/richedit/plaintext.h"
+#include "platform/storage/utf8.h"
 #include "tests/support/literalpress.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDrillForm(text);
     if (loadDrillText(drillTextBytes(text), "saved") != text)
         fail("saving and loading again changed the text");
+    std::string_view body = bytes;
+    while (body.substr(0, 3) == "\xEF\xBB\xBF")
+        body.remove_prefix(3);
+    const QString control = PlainText::normalizeLineBreaks(QString::fromStdU32String(*storage::Utf8::decode(body)));
+    if (TiraEspaco(control.toStdU32String()) != text)
+        fail("the line breaks differ from the rich edit control's");
 
     // The literal press rescans the text at every draw: keep it short.
     if (text.size() > 4000)

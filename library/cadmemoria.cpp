@@ -11,15 +11,14 @@
 #include "memorize/telamemoria.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "richtext/wwdbrichedit.h"
 #include "ui_cadmemoria.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
-TCadMemoria* CadMemoria = nullptr;
+WindowReference<TCadMemoria> CadMemoria;
 
 namespace {
 
@@ -52,20 +51,16 @@ const NavButton kNavButtons[] = {
     {nbsSearchDialog, "wwDBNavigator1SearchDialog", "Procura no arquivo"},
 };
 
-bool isDialogStyle(TwwNavButtonStyle style)
-{
-    return style == nbsFilterDialog || style == nbsRecordViewDialog || style == nbsLocateDialog ||
-           style == nbsSearchDialog;
-}
-
 }  // namespace
 
 TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TCadMemoria>())
 {
     initTessResources();
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(1002, 683);
+    setFixedDialogFrame(this, QSize(1002, 683));
+    // Leaving goes through "Retornar " or the close box: an Escape would drop
+    // a row being typed without a word.
+    setDialogKeys(this);
 
     TabMemoria = TextsTable::makeTabMemoria(this);
     TabMemoriaTitulo = TabMemoria->FindField(QStringLiteral("Titulo"));
@@ -102,8 +97,7 @@ TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     // the first row; an error here fails the window's creation.
     TabMemoria->Open();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 TCadMemoria::~TCadMemoria() = default;
@@ -117,8 +111,7 @@ void TCadMemoria::setUpNavigator()
     for (const NavButton& button : kNavButtons) {
         // A dialog button joins once its dialog class is registered; until
         // then it would do nothing, so it is left out.
-        if (isDialogStyle(button.style) &&
-            !TwwDialogRegistry::find(QStringLiteral("Tww") + QString::fromLatin1(wwNavStyleName(button.style))))
+        if (wwIsDialogStyle(button.style) && !TwwDialogRegistry::forStyle(button.style))
             continue;
         navigator->addButton(button.style, QString::fromLatin1(button.name), QString::fromUtf8(button.hint));
     }

@@ -4,6 +4,8 @@
 // window exists: creating the window opens it (an error there fails the
 // creation), destroying the window closes it and drops a row still being
 // edited.
+#include "platform/ui/modal.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -55,4 +57,4 @@ private:
 };
 
 // The window of the register command in progress (set by the main window).
-extern TCadMemoria* CadMemoria;
+extern WindowReference<TCadMemoria> CadMemoria;

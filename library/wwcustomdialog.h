@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class QWidget;
 class TwwDataSource;
 class TwwTable;
 
@@ -13,8 +14,10 @@ class TwwCustomDialog : public QObject {
 public:
     explicit TwwCustomDialog(QObject* owner) : QObject(owner) {}
 
-    // Shows the dialog; true when the user confirmed it.
-    virtual bool Execute() = 0;
+    // Shows the dialog modally over `modalOver`, the window the user opened
+    // it from (its owner may be no window at all: the filter dialog's is its
+    // table); true when the user confirmed it.
+    virtual bool Execute(QWidget* modalOver) = 0;
     // The table the dialog works on, or nullptr.
     virtual TwwTable* GetPrimaryDataSet() const = 0;
 

@@ -2,8 +2,8 @@
 
 #include "dataset/field.h"
 #include "dataset/memofield.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
-#include "library/wwintl.h"
 #include "library/wwmemodialog.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
@@ -177,7 +177,7 @@ void TwwDBGrid::stateChanged()
         applyColumns();  // just opened
     if (!active) {
         m_columns.clear();
-        m_knownRecNo = -1;
+        m_thumb.forget();
     }
     if (!table || table->State() != dsInsert)
         m_appended = false;
@@ -196,9 +196,9 @@ void TwwDBGrid::dataChanged()
 int TwwDBGrid::moveBy(int distance)
 {
     TwwTable* table = DataSet();
-    const bool known = table->State() == dsBrowse && table->IsSequenced() && m_knownRecNo > 0;
-    const qint64 before = m_knownRecNo;
-    const qint64 count = m_knownCount;
+    // From browse to browse nothing was stored on the way, so the rows are
+    // numbered as before and the number moves by the rows moved.
+    const bool carry = table->State() == dsBrowse && table->IsSequenced() && m_thumb.known();
     int moved = 0;
     m_ownMove = true;
     try {
@@ -209,14 +209,17 @@ int TwwDBGrid::moveBy(int distance)
         throw;
     }
     m_ownMove = false;
-    // From browse nothing was stored on the way, so the rows are numbered as
-    // before and the number moves by the rows moved.
-    if (known && table->State() == dsBrowse && table->RecordCount() == count) {
-        m_knownRecNo = before + moved;
-        m_trustKnown = true;
-    }
+    if (carry && table->State() == dsBrowse)
+        m_thumb.movedBy(moved, table->RecordCount());
     syncScrollBars();
     return moved;
+}
+
+void TwwDBGrid::moveToWindowRow(int row)
+{
+    const int distance = row - DataSet()->ActiveRecord();
+    if (row >= 0 && distance != 0)
+        moveBy(distance);
 }
 
 void TwwDBGrid::applyColumns()
@@ -272,40 +275,17 @@ void TwwDBGrid::syncScrollBars()
     TwwTable* table = DataSet();
     if (!table || !table->Active() || table->IsEmpty()) {
         v->setRange(0, 0);
-        m_knownRecNo = -1;
+        m_thumb.forget();
     } else if (!table->IsSequenced()) {
         // Without row numbers the thumb only tells the ends from the middle.
         v->setRange(0, 2);
         v->setPageStep(1);
         v->setValue(table->Bof() ? 0 : table->Eof() ? 2 : 1);
-        m_knownRecNo = -1;
+        m_thumb.forget();
     } else if (table->State() != dsInsert) {
-        const std::vector<storage::Row>& rows = table->BufferRows();
-        const int active = table->ActiveRecord();
         const qint64 count = table->RecordCount();
-        qint64 recNo = -1;
-        // A move within the window carries the number along; anything else
-        // (a jump, rows added or deleted) counts it again.
-        if (m_trustKnown) {
-            recNo = m_knownRecNo;
-        } else if (m_knownRecNo > 0 && count == m_knownCount && active < int(rows.size()) && m_knownActive >= 0 &&
-                   m_knownActive < int(m_knownIds.size())) {
-            for (int i = 0; i < int(m_knownIds.size()) && recNo < 0; ++i)
-                if (m_knownIds[std::size_t(i)] == rows[std::size_t(active)].id)
-                    recNo = m_knownRecNo + (i - m_knownActive);
-            for (int i = 0; i < int(rows.size()) && recNo < 0; ++i)
-                if (rows[std::size_t(i)].id == m_knownIds[std::size_t(m_knownActive)])
-                    recNo = m_knownRecNo + (active - i);
-        }
-        m_trustKnown = false;
-        if (recNo < 0)
-            recNo = table->RecNo();
-        m_knownRecNo = recNo;
-        m_knownCount = count;
-        m_knownActive = active;
-        m_knownIds.clear();
-        for (const storage::Row& row : rows)
-            m_knownIds.push_back(row.id);
+        const qint64 recNo = m_thumb.rowNumber(table->BufferRows(), table->ActiveRecord(), count,
+                                               [table] { return table->RecNo(); });
         const int maximum = int(std::min<qint64>(std::max<qint64>(count - 1, 0), INT_MAX));
         v->setRange(0, maximum);
         v->setPageStep(visibleRows());
@@ -502,25 +482,20 @@ void TwwDBGrid::keyPressEvent(QKeyEvent* event)
             return;
         const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
         const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-        const int rows = int(table->BufferRows().size());
-        const int active = table->ActiveRecord();
-        switch (event->key()) {
-        case Qt::Key_Up:
-            if (ctrl) {
-                if (active > 0)
-                    moveBy(-active);
-            } else {
-                keyUp();
-            }
-            break;
-        case Qt::Key_Down:
-            if (ctrl) {
-                if (active < rows - 1)
-                    moveBy(rows - 1 - active);
-            } else {
-                keyDown();
-            }
-            break;
+        const int key = event->key();
+        // Ctrl with Up or Page Up goes to the top visible row, with Down or
+        // Page Down to the bottom one.
+        if (ctrl && (key == Qt::Key_Up || key == Qt::Key_PageUp)) {
+            moveToWindowRow(0);
+            return;
+        }
+        if (ctrl && (key == Qt::Key_Down || key == Qt::Key_PageDown)) {
+            moveToWindowRow(int(table->BufferRows().size()) - 1);
+            return;
+        }
+        switch (key) {
+        case Qt::Key_Up: keyUp(); break;
+        case Qt::Key_Down: keyDown(); break;
         case Qt::Key_Left:
             setSelectedColumn(ctrl ? 0 : m_selectedColumn - 1);
             break;
@@ -539,22 +514,8 @@ void TwwDBGrid::keyPressEvent(QKeyEvent* event)
             else
                 setSelectedColumn(columnCount() - 1);
             break;
-        case Qt::Key_PageUp:
-            if (ctrl) {
-                if (active > 0)
-                    moveBy(-active);
-            } else {
-                moveBy(-visibleRows());
-            }
-            break;
-        case Qt::Key_PageDown:
-            if (ctrl) {
-                if (active < rows - 1)
-                    moveBy(rows - 1 - active);
-            } else {
-                moveBy(visibleRows());
-            }
-            break;
+        case Qt::Key_PageUp: moveBy(-visibleRows()); break;
+        case Qt::Key_PageDown: moveBy(visibleRows()); break;
         case Qt::Key_Tab: keyTab(shift); break;
         case Qt::Key_Backtab: keyTab(true); break;
         case Qt::Key_Escape: keyEscape(); break;
@@ -615,11 +576,8 @@ void TwwDBGrid::mousePressEvent(QMouseEvent* event)
     if (hit.row < 0 || hit.column < 0)
         return;
     guarded([&] {
-        TwwTable* table = DataSet();
         setSelectedColumn(hit.column);
-        const int distance = hit.row - table->ActiveRecord();
-        if (distance != 0)
-            moveBy(distance);
+        moveToWindowRow(hit.row);
     });
 }
 

@@ -14,6 +14,7 @@
 // dragging keep their place and width until the grid goes.
 
 #include "library/wwgriddatalink.h"
+#include "library/wwthumbtracker.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -108,6 +109,8 @@ private:
     void verticalAction(int action);
     // MoveBy on the table, keeping the thumb's row number without counting.
     int moveBy(int distance);
+    // Makes the record in that row of the window current.
+    void moveToWindowRow(int row);
     void ensureColumnVisible();
     bool isMemoColumn(int column) const;
     Hit hitTest(QPoint at) const;
@@ -138,14 +141,8 @@ private:
     bool m_syncing = false;
     int m_wheelRest = 0;
 
-    // The thumb: the current row's number, carried along by moves within the
-    // row window rather than counted again at every move.
-    qint64 m_knownRecNo = -1;
-    qint64 m_knownCount = -1;
-    std::vector<qint64> m_knownIds;
-    int m_knownActive = -1;
-    bool m_ownMove = false;     // inside moveBy
-    bool m_trustKnown = false;  // m_knownRecNo was set by moveBy
+    TwwThumbTracker m_thumb;  // the vertical thumb's row number
+    bool m_ownMove = false;   // inside moveBy
 
     // Dragging in the title row.
     enum class Drag { None, Pending, Resize, Move };

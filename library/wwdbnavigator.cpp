@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 TwwDBNavigator::TwwDBNavigator(QWidget* parent) : QWidget(parent)
 {
@@ -45,6 +46,22 @@ TwwNavButton* TwwDBNavigator::addButton(TwwNavButtonStyle style, const QString& 
     button->setHint(hint);
     button->UpdateState(usOther);
     return button;
+}
+
+void TwwDBNavigator::createDefaultButtons(const TwwNavButtonStyles& styles)
+{
+    static constexpr TwwNavButtonStyle order[] = {
+        nbsFirst, nbsPriorPage, nbsPrior, nbsNext, nbsNextPage, nbsLast,
+        nbsInsert, nbsDelete, nbsEdit, nbsPost, nbsCancel, nbsRefresh,
+        nbsSaveBookmark, nbsRestoreBookmark,
+        nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog};
+    static_assert(std::size(order) == std::size_t(wwNavStyleCount), "every style with an operation, once");
+    for (TwwNavButton* button : m_buttons.takeAll())
+        delete button;
+    for (TwwNavButtonStyle style : order)
+        if (styles.count(style))
+            addButton(style, objectName() + QString::fromLatin1(wwNavStyleName(style)));
+    layoutButtons();
 }
 
 void TwwDBNavigator::setMoveBy(int moveBy)
@@ -130,12 +147,10 @@ void TwwDBNavigator::saveBookmark(TwwTable* table)
     if (TwwNavBookmark* entry = bookmarkEntry(table)) {
         entry->replace(table->GetBookmark());
     } else {
-        m_bookmarks.push_back(std::make_unique<TwwNavBookmark>(table, table->GetBookmark()));
-        connect(table, &QObject::destroyed, this, [this, table] {
-            std::erase_if(m_bookmarks, [table](const std::unique_ptr<TwwNavBookmark>& b) {
-                return !b->Table() || b->Table() == table;
-            });
-        });
+        // The entries of a destroyed table are those whose table is gone.
+        m_bookmarks.push_back(std::make_unique<TwwNavBookmark>(table, table->GetBookmark(), [this] {
+            std::erase_if(m_bookmarks, [](const std::unique_ptr<TwwNavBookmark>& b) { return !b->Table(); });
+        }));
     }
     UpdateButtons(usOther);
 }

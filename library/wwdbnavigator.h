@@ -37,6 +37,13 @@ public:
     // A new button of the style at the end, with its object name and own hint.
     TwwNavButton* addButton(TwwNavButtonStyle style, const QString& name = QString(),
                             const QString& hint = QString());
+    // Replaces the buttons by the default set of `styles`: one button a style,
+    // in the default order (First, PriorPage, Prior, Next, NextPage, Last,
+    // Insert, Delete, Edit, Post, Cancel, Refresh, SaveBookmark,
+    // RestoreBookmark, then the dialog styles), each named after the
+    // navigator and its style ("wwDBNavigator1Next") and with no hint of its
+    // own, so that it shows its style's default hint.
+    void createDefaultButtons(const TwwNavButtonStyles& styles);
 
     // The page size of the page buttons; only its absolute value is used.
     int MoveBy() const { return m_moveBy; }

@@ -23,3 +23,8 @@ const TwwDialogRegistry::Entry* TwwDialogRegistry::find(const QString& className
     const auto it = entries().find(className);
     return it == entries().end() ? nullptr : &it->second;
 }
+
+const TwwDialogRegistry::Entry* TwwDialogRegistry::forStyle(TwwNavButtonStyle style)
+{
+    return wwIsDialogStyle(style) ? find(wwDialogClassName(style)) : nullptr;
+}

@@ -1,7 +1,14 @@
 #pragma once
-// The classes of record dialogs, entered by name at start-up so the navigator
-// can find the class for a button style ("TwwLocateDialog") without knowing
-// the dialogs. A name nobody registered finds nothing.
+// The classes of record dialogs, entered by name so the navigator can find
+// the class for a button style ("TwwLocateDialog") without knowing the
+// dialogs. A name nobody registered finds nothing.
+//
+// The program enters its dialog classes by calling registerRecordDialogs()
+// (wwrecorddialogs.h) at start-up, not from static initialisers: in a static
+// library the linker may drop an object file that only registers itself,
+// and the buttons would go missing without a word.
+
+#include "library/wwnavtypes.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -34,6 +41,9 @@ public:
 
     // nullptr when no class of that name is registered.
     static const Entry* find(const QString& className);
+    // The class of a dialog style's dialog; nullptr for the other styles and
+    // for a dialog the program does not have.
+    static const Entry* forStyle(TwwNavButtonStyle style);
 
 private:
     static std::map<QString, Entry>& entries();

@@ -1,13 +1,12 @@
 #include "library/wwmemodialog.h"
 
-#include "library/wwintl.h"
+#include "dataset/wwintl.h"
+#include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -41,8 +40,7 @@ TwwMemoDialog::TwwMemoDialog(const QString& caption, const QString& text, const 
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     placeControls();
 }
 
@@ -69,6 +67,11 @@ bool TwwMemoDialog::eventFilter(QObject* watched, QEvent* event)
             accept();
             return true;
         }
+        // The memo takes Enter as a multi-line memo does, and being
+        // read-only does nothing with it: it must not reach the dialog's
+        // default button.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,9 +2,18 @@
 
 #include "dataset/wwtable.h"
 
-TwwNavBookmark::TwwNavBookmark(TwwTable* table, TBookmark bookmark) : m_table(table), m_bookmark(bookmark) {}
+TwwNavBookmark::TwwNavBookmark(TwwTable* table, TBookmark bookmark, std::function<void()> onTableDestroyed)
+    : m_table(table), m_bookmark(bookmark)
+{
+    if (onTableDestroyed)
+        m_destroyed = QObject::connect(table, &QObject::destroyed, [run = std::move(onTableDestroyed)] { run(); });
+}
 
-TwwNavBookmark::~TwwNavBookmark() { release(); }
+TwwNavBookmark::~TwwNavBookmark()
+{
+    QObject::disconnect(m_destroyed);
+    release();
+}
 
 void TwwNavBookmark::release()
 {

@@ -1,16 +1,23 @@
 #pragma once
 // One saved place of the navigator: a table and a bookmark it gave. The entry
-// owns the bookmark and gives it back to its table when it goes.
+// owns the bookmark and gives it back to its table when it goes. It also
+// holds the one registration for its table's destruction notice, which goes
+// with the entry, so saving again and again registers nothing more.
 
 #include "dataset/bookmark.h"
 
+#include <QMetaObject>
 #include <QPointer>
+
+#include <functional>
 
 class TwwTable;
 
 class TwwNavBookmark {
 public:
-    TwwNavBookmark(TwwTable* table, TBookmark bookmark);
+    // `onTableDestroyed` runs when the table is destroyed while the entry
+    // exists; Table() is then already nullptr.
+    TwwNavBookmark(TwwTable* table, TBookmark bookmark, std::function<void()> onTableDestroyed);
     ~TwwNavBookmark();
     TwwNavBookmark(const TwwNavBookmark&) = delete;
     TwwNavBookmark& operator=(const TwwNavBookmark&) = delete;
@@ -27,4 +34,5 @@ private:
 
     QPointer<TwwTable> m_table;
     TBookmark m_bookmark;
+    QMetaObject::Connection m_destroyed;
 };

@@ -1,11 +1,11 @@
 #include "library/wwnavbutton.h"
 
 #include "dataset/wwdatasource.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
 #include "library/wwcustomdialog.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwdialogregistry.h"
-#include "library/wwintl.h"
 #include "library/wwrepeattimer.h"
 #include "platform/exception.h"
 #include "platform/ui/guard.h"
@@ -42,6 +42,36 @@ std::array<QImage, 2 * wwNavStyleCount> loadGlyphs()
         }
     }
     return images;
+}
+
+// The default hint of a style: the navigator part's property named after
+// the style ("PriorPage" gives PriorPageHint); empty for nbsCustom.
+const QString& defaultHint(TwwNavButtonStyle style)
+{
+    static const QString none;
+    const TwwDBNavigatorIntl& t = TwwIntl::instance().Navigator;
+    switch (style) {
+    case nbsFirst: return t.FirstHint;
+    case nbsPrior: return t.PriorHint;
+    case nbsNext: return t.NextHint;
+    case nbsLast: return t.LastHint;
+    case nbsInsert: return t.InsertHint;
+    case nbsDelete: return t.DeleteHint;
+    case nbsEdit: return t.EditHint;
+    case nbsPost: return t.PostHint;
+    case nbsCancel: return t.CancelHint;
+    case nbsRefresh: return t.RefreshHint;
+    case nbsPriorPage: return t.PriorPageHint;
+    case nbsNextPage: return t.NextPageHint;
+    case nbsSaveBookmark: return t.SaveBookmarkHint;
+    case nbsRestoreBookmark: return t.RestoreBookmarkHint;
+    case nbsFilterDialog: return t.FilterDialogHint;
+    case nbsRecordViewDialog: return t.RecordViewDialogHint;
+    case nbsLocateDialog: return t.LocateDialogHint;
+    case nbsSearchDialog: return t.SearchDialogHint;
+    case nbsCustom: break;
+    }
+    return none;
 }
 
 }  // namespace
@@ -94,7 +124,7 @@ QString TwwNavButton::effectiveHint() const
 {
     QString hint = m_hint;
     if (hint.isEmpty() || m_navigator->Options().testFlag(noUseInternationalText))
-        hint = TwwIntl::instance().Navigator.hint(m_style);
+        hint = defaultHint(m_style);
     if (m_style == nbsPriorPage || m_style == nbsNextPage)
         hint.replace(QStringLiteral("%d"), QString::number(m_navigator->pageSize()));
     return hint;
@@ -163,11 +193,10 @@ void TwwNavButton::perform(TwwTable* table)
     case nbsDelete: deleteRecord(table); break;
     case nbsSaveBookmark: m_navigator->saveBookmark(table); break;
     case nbsRestoreBookmark: m_navigator->restoreBookmark(table); break;
-    case nbsFilterDialog:
-    case nbsRecordViewDialog:
-    case nbsLocateDialog:
-    case nbsSearchDialog: openDialog(table); break;
-    case nbsCustom: break;
+    default:
+        if (wwIsDialogStyle(m_style))
+            openDialog(table);
+        break;
     }
 }
 
@@ -185,15 +214,14 @@ void TwwNavButton::deleteRecord(TwwTable* table)
 void TwwNavButton::openDialog(TwwTable* table)
 {
     if (TwwCustomDialog* dialog = findDialog(table))
-        dialog->Execute();
+        dialog->Execute(window());
 }
 
 TwwCustomDialog* TwwNavButton::findDialog(TwwTable* table)
 {
     if (m_dialog)
         return m_dialog;
-    const QString className = QStringLiteral("Tww") + QString::fromLatin1(wwNavStyleName(m_style));
-    const TwwDialogRegistry::Entry* entry = TwwDialogRegistry::find(className);
+    const TwwDialogRegistry::Entry* entry = TwwDialogRegistry::forStyle(m_style);
     if (!entry)
         return nullptr;  // no dialog of this kind in the program
     QObject* owner = m_style == nbsFilterDialog ? static_cast<QObject*>(table) : static_cast<QObject*>(m_navigator);
@@ -233,10 +261,10 @@ void TwwNavButton::UpdateState(TwwUpdateCause cause)
         return;
     if (m_style == nbsRestoreBookmark && cause == usEditingChanged)
         return;
-    setEnabled(computeEnabled(cause));
+    setEnabled(computeEnabled());
 }
 
-bool TwwNavButton::computeEnabled(TwwUpdateCause) const
+bool TwwNavButton::computeEnabled() const
 {
     TwwTable* table = m_navigator->DataSet();
     if (!m_navigator->DataSource() || !table)
@@ -260,11 +288,10 @@ bool TwwNavButton::computeEnabled(TwwUpdateCause) const
     case nbsDelete: return canModify && !(table->Bof() && table->Eof());
     case nbsSaveBookmark: return true;
     case nbsRestoreBookmark: return m_navigator->hasValidBookmark(table);
-    case nbsFilterDialog:
-    case nbsRecordViewDialog:
-    case nbsLocateDialog:
-    case nbsSearchDialog: return !m_dialog || m_dialog->GetPrimaryDataSet() != nullptr;
-    case nbsCustom: break;
+    default:
+        if (wwIsDialogStyle(m_style))
+            return !m_dialog || m_dialog->GetPrimaryDataSet() != nullptr;
+        break;
     }
     return Enabled();
 }

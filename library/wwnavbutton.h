@@ -94,7 +94,7 @@ private:
     void deleteRecord(TwwTable* table);
     void openDialog(TwwTable* table);
     TwwCustomDialog* findDialog(TwwTable* table);
-    bool computeEnabled(TwwUpdateCause cause) const;
+    bool computeEnabled() const;
 
     void press();
     void startRepeat();

@@ -25,3 +25,16 @@ const char* wwNavStyleName(TwwNavButtonStyle style)
     }
     return "Custom";
 }
+
+bool wwIsDialogStyle(TwwNavButtonStyle style)
+{
+    return style == nbsFilterDialog || style == nbsRecordViewDialog || style == nbsLocateDialog ||
+           style == nbsSearchDialog;
+}
+
+QString wwDialogClassName(TwwNavButtonStyle style)
+{
+    if (!wwIsDialogStyle(style))
+        return {};
+    return QStringLiteral("Tww") + QString::fromLatin1(wwNavStyleName(style));
+}

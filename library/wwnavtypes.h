@@ -4,6 +4,9 @@
 // and 2 x ordinal + 1 (disabled) in the shared image list.
 
 #include <QFlags>
+#include <QString>
+
+#include <set>
 
 enum TwwNavButtonStyle {
     nbsFirst,
@@ -29,6 +32,9 @@ enum TwwNavButtonStyle {
 // Styles with glyphs and a built-in operation: every style before nbsCustom.
 constexpr int wwNavStyleCount = int(nbsCustom);
 
+// A set of styles, as the buttons a navigator is to have.
+using TwwNavButtonStyles = std::set<TwwNavButtonStyle>;
+
 enum TwwNavOption {
     noConfirmDelete = 0x1,         // ask before deleting
     noUseInternationalText = 0x2,  // every button shows its style's default hint
@@ -53,3 +59,9 @@ struct TwwNavRepeatInterval {
 // The style's name without its "nbs" prefix ("PriorPage"), as the glyph
 // resources, the default hints and the dialog class names use it.
 const char* wwNavStyleName(TwwNavButtonStyle style);
+
+// The four styles whose button opens a record dialog.
+bool wwIsDialogStyle(TwwNavButtonStyle style);
+// The class name a dialog style's dialog is registered under: "Tww" and the
+// style's name ("TwwLocateDialog"); empty for the other styles.
+QString wwDialogClassName(TwwNavButtonStyle style);

@@ -92,28 +92,6 @@ std::size_t Blanker::target(std::int64_t n) const
     return id == kInert ? 0 : m_heads[std::size_t(id)];
 }
 
-void Blanker::prefetchIndex(std::int64_t n) const
-{
-    if (n >= 2 && n <= m_count)
-        __builtin_prefetch(&m_runs[std::size_t(n - 1)]);
-}
-
-void Blanker::prefetchTarget(std::int64_t n) const
-{
-    const std::size_t run = n >= 2 && n <= m_count ? target(n) : 0;
-    if (run == 0)
-        return;
-    __builtin_prefetch(&m_runs[run - 1]);
-    __builtin_prefetch(&m_runs[run]);
-}
-
-void Blanker::prefetchText(std::int64_t n) const
-{
-    const std::size_t run = n >= 2 && n <= m_count ? target(n) : 0;
-    if (run != 0)
-        __builtin_prefetch(&m_text[m_runs[run].sep], 1);
-}
-
 // The group of the run's key "separator, word without CR, separator", or
 // kInert when the word is empty or all underscores: blanking such a stretch
 // changes nothing, wherever its first occurrence is.

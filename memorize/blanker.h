@@ -41,14 +41,6 @@ public:
     // count().
     bool apply(std::int64_t n);
 
-    // Hints that index n is to be applied soon, in three steps some draws
-    // apart: prefetchIndex() fetches what tells n's stretch, prefetchTarget()
-    // where its first occurrence is, prefetchText() the characters there.
-    // Nothing changes; any n is allowed.
-    void prefetchIndex(std::int64_t n) const;
-    void prefetchTarget(std::int64_t n) const;
-    void prefetchText(std::int64_t n) const;
-
     // True when no index from 1 to count() would change the text.
     bool settled() const { return m_live == 0; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Strict UTF-8 (a byte order mark at the start is dropped, being no text),
+// Strict UTF-8 (byte order marks at the start are dropped, being no text),
 // every line break (CR LF, a lone LF, a lone CR) as CR LF, runs of spaces
 // collapsed. Bytes that are not UTF-8 raise Exception naming `source` and the
 // offset of the first bad byte: nothing is passed on mangled.

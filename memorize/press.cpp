@@ -4,7 +4,6 @@
 #include "memorize/words.h"
 #include "platform/exception.h"
 
-#include <algorithm>
 #include <utility>
 
 std::int64_t drawCount(std::int64_t words, std::int32_t percent)
@@ -32,34 +31,11 @@ PressResult press(std::u32string text, std::int32_t percent, const DrawSource& d
     result.words = blanker.count();
     result.draws = drawCount(result.words, percent);
 
-    // The draws do not depend on the text, so they are made a batch ahead:
-    // while one draw is applied, the places the next ones will touch are
-    // already on their way into the cache. On a long text nearly every draw
-    // lands somewhere not cached, and waiting for memory is most of a press.
-    // The skip is checked between batches; the draws of the last batch that
-    // come after the text settled change nothing, and are heard all the same.
-    constexpr std::int64_t kBatch = 64, kAheadRun = 16, kAheadTarget = 8, kAheadText = 3;
-    std::int64_t batch[kBatch];
-    for (std::int64_t done = 0; done < result.draws && !blanker.settled();) {
-        const std::int64_t size = std::min(kBatch, result.draws - done);
-        for (std::int64_t i = 0; i < size; ++i) {
-            batch[i] = draw(result.words);
-            if (i >= kAheadRun)
-                continue;
-            blanker.prefetchIndex(batch[i]);
-        }
-        for (std::int64_t i = 0; i < size; ++i) {
-            if (i + kAheadRun < size)
-                blanker.prefetchIndex(batch[i + kAheadRun]);
-            if (i + kAheadTarget < size)
-                blanker.prefetchTarget(batch[i + kAheadTarget]);
-            if (i + kAheadText < size)
-                blanker.prefetchText(batch[i + kAheadText]);
-            if (onDraw)
-                onDraw(batch[i]);
-            blanker.apply(batch[i]);
-        }
-        done += size;
+    for (std::int64_t done = 0; done < result.draws && !blanker.settled(); ++done) {
+        const std::int64_t n = draw(result.words);
+        if (onDraw)
+            onDraw(n);
+        blanker.apply(n);
     }
     result.text = blanker.takeText();
     return result;

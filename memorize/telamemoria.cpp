@@ -6,15 +6,13 @@
 #include "memorize/words.h"
 #include "platform/exception.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "ui_telamemoria.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 
-TTelaMemoria* TelaMemoria = nullptr;
+WindowReference<TTelaMemoria> TelaMemoria;
 
 namespace {
 
@@ -39,8 +37,10 @@ TTelaMemoria::TTelaMemoria(QWidget* owner)
 {
     initTessResources();
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(1002, 683);
+    setFixedDialogFrame(this, QSize(1002, 683));
+    // The window has no cancel button: only "Retornar" and the close box end
+    // the drill, so a stray Escape does not throw the blanks away.
+    setDialogKeys(this);
 
     ui->RichEdit1->setVersion(1);
     ui->RichEdit1->setDefaultFont(ui->RichEdit1->font());
@@ -56,19 +56,16 @@ TTelaMemoria::TTelaMemoria(QWidget* owner)
     connectGuarded(ui->SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     connectGuarded(ui->ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
 
+    // The focus starts in the first control of the tab order, not in the
+    // size box, where a stray key would change the font or raise an error.
+    ui->Ratear->setFocus();
+
     FormCreate();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
-TTelaMemoria::~TTelaMemoria()
-{
-    // The opener keeps a reference to the window it shows; it must not
-    // outlive the window.
-    if (TelaMemoria == this)
-        TelaMemoria = nullptr;
-}
+TTelaMemoria::~TTelaMemoria() = default;
 
 int TTelaMemoria::pressCounter() { return g_pressCounter; }
 
@@ -79,12 +76,9 @@ void TTelaMemoria::setDrawsForPress(DrawsForPress source)
 
 void TTelaMemoria::setWritable(bool writable)
 {
-    RichEdit* edit = ui->RichEdit1;
-    edit->setReadOnly(!writable);
     // Read-only to the user, who still selects (by mouse or keyboard),
     // copies and scrolls.
-    if (!writable)
-        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ui->RichEdit1->setReadOnly(!writable);
 }
 
 void TTelaMemoria::loadText()
@@ -114,11 +108,17 @@ void TTelaMemoria::SpeedButton1Click()
     PainelEspera(this, 0, QString(), true);
 
     std::u32string text = edit->text().toStdU32String();
+    const std::size_t before = text.size();
     collapseSpaces(text);
-    edit->setText(QString::fromStdU32String(text));
-    // The words are counted and blanked on the text as the control now holds
-    // it, whatever it made of a character it does not keep as given.
-    text = edit->text().toStdU32String();
+    // Collapsing only ever takes spaces out, so a text of the same length is
+    // the one the control holds: setting it again would change nothing but
+    // cost as much as the press. A changed text is set, and the words are
+    // then counted and blanked on the text as the control holds it, whatever
+    // it made of a character it does not keep as given.
+    if (text.size() != before) {
+        edit->setText(QString::fromStdU32String(text));
+        text = edit->text().toStdU32String();
+    }
 
     const std::int32_t presses = integerOf(ui->Vezes->text());
     if (presses == g_pressCounter) {
@@ -139,17 +139,6 @@ void TTelaMemoria::SpeedButton1Click()
 }
 
 void TTelaMemoria::SpeedButton2Click() { close(); }
-
-void TTelaMemoria::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no cancel button: only "Retornar" and the close box end
-    // the drill, so a stray Escape does not throw the blanks away.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void TTelaMemoria::SpeedButton4Click()
 {

@@ -15,6 +15,7 @@
 // bold toggle and the size box go on working.
 
 #include "memorize/press.h"
+#include "platform/ui/modal.h"
 
 #include <QDialog>
 
@@ -24,8 +25,6 @@
 namespace Ui {
 class TTelaMemoria;
 }
-
-class QKeyEvent;
 
 class TTelaMemoria : public QDialog {
     Q_OBJECT
@@ -53,9 +52,6 @@ public:
     using DrawsForPress = std::function<DrawSource()>;
     void setDrawsForPress(DrawsForPress source);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void loadText();
     void setWritable(bool writable);
@@ -65,4 +61,4 @@ private:
 };
 
 // The memorization window being shown (set by the register window).
-extern TTelaMemoria* TelaMemoria;
+extern WindowReference<TTelaMemoria> TelaMemoria;

@@ -66,14 +66,26 @@ std::u32string TiraEspaco(const std::u32string& text)
 void collapseSpaces(std::u32string& text)
 {
     // A press collapses a text that is already collapsed: look for two
-    // spaces together first, without branching on every character.
-    bool pair = false;
-    for (std::size_t p = 1; p < text.size(); ++p)
-        pair |= text[p - 1] == U' ' && text[p] == U' ';
-    if (!pair)
+    // spaces together first, a block of characters at a time without a
+    // branch inside the block, which the compiler turns into vector code.
+    const char32_t* t = text.data();
+    const std::size_t size = text.size();
+    constexpr std::size_t kBlock = 16;
+    std::size_t p = 1;
+    for (; p + kBlock <= size; p += kBlock) {
+        unsigned pair = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            pair |= unsigned(t[p + k - 1] == U' ') & unsigned(t[p + k] == U' ');
+        if (pair)
+            break;
+    }
+    while (p < size && !(t[p - 1] == U' ' && t[p] == U' '))
+        ++p;
+    if (p >= size)
         return;
-    std::size_t out = text.find(U"  ") + 1;
-    for (std::size_t p = out; p < text.size(); ++p)
+    // The second space of the first pair is the first character dropped.
+    std::size_t out = p;
+    for (; p < size; ++p)
         if (text[p] != U' ' || text[out - 1] != U' ')
             text[out++] = text[p];
     text.resize(out);

@@ -1,23 +1,20 @@
 #include "richtext/wwcustomrichedit.h"
 
-#include "platform/richedit/rtfreaderror.h"
+#include "dataset/wwintl.h"
+#include "platform/richedit/rtfbackground.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
-#include "richtext/wwrichintl.h"
 #include "richtext/wwrichpopupmenu.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -25,48 +22,6 @@ namespace {
 
 // A face name fills at most 31 characters of a character format.
 constexpr int maxFaceLength = 31;
-
-// Removes every highlight control word ("\highlight" with its digits and the
-// one space that ends it) from RTF. A backslash escaped by another one is
-// literal text, so a control word starts only after an even run of them.
-QByteArray withoutHighlight(const QByteArray& rtf)
-{
-    static const QByteArray word = QByteArrayLiteral("\\highlight");
-    QByteArray out;
-    out.reserve(rtf.size());
-    qsizetype i = 0;
-    while (i < rtf.size()) {
-        if (rtf[i] != '\\') {
-            out.append(rtf[i++]);
-            continue;
-        }
-        qsizetype run = 0;
-        while (i + run < rtf.size() && rtf[i + run] == '\\')
-            ++run;
-        // All but the last of an odd run are escaped pairs; the last one
-        // starts a control word.
-        out.append(rtf.constData() + i, run - (run % 2));
-        i += run - (run % 2);
-        if (run % 2 == 0)
-            continue;
-        qsizetype j = i + word.size();
-        const bool isWord = rtf.mid(i, word.size()) == word &&
-                            (j >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[j])));
-        if (!isWord) {
-            out.append('\\');
-            ++i;
-            continue;
-        }
-        if (j < rtf.size() && rtf[j] == '-')
-            ++j;
-        while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j])))
-            ++j;
-        if (j < rtf.size() && rtf[j] == ' ')
-            ++j;
-        i = j;
-    }
-    return out;
-}
 
 // The colour part of a character format: the window-text colour (or none)
 // is the automatic colour, which follows the desktop's colours.
@@ -122,22 +77,6 @@ TwwCustomRichEdit::~TwwCustomRichEdit() = default;
 
 void TwwCustomRichEdit::setGutterWidth(int pixels) { m_gutterWidth = std::max(0, pixels); }
 
-void TwwCustomRichEdit::setHideSelection(bool on)
-{
-    m_hideSelection = on;
-    // Hiding the selection of an unfocused control: its inactive highlight
-    // draws as plain text.
-    QPalette p = palette();
-    const QPalette standard = QApplication::palette(this);
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               on ? standard.color(QPalette::Inactive, QPalette::Base)
-                  : standard.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               on ? standard.color(QPalette::Inactive, QPalette::Text)
-                  : standard.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
-}
-
 void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
 {
     m_scrollBars = bars;
@@ -147,29 +86,10 @@ void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
     setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TwwCustomRichEdit::setTextFont(const QFont& font) { setDefaultFont(font); }
-
-QColor TwwCustomRichEdit::FontColor() const { return palette().color(QPalette::Active, QPalette::Text); }
-
-void TwwCustomRichEdit::setFontColor(const QColor& color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
-}
-
 void TwwCustomRichEdit::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     updatePlatformReadOnly();
-}
-
-void TwwCustomRichEdit::setPlatformReadOnly(bool readOnly)
-{
-    if (readOnly)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    else
-        setTextInteractionFlags(Qt::TextEditorInteraction);
 }
 
 void TwwCustomRichEdit::updatePlatformReadOnly() { setPlatformReadOnly(m_readOnly); }
@@ -178,15 +98,10 @@ void TwwCustomRichEdit::updatePlatformReadOnly() { setPlatformReadOnly(m_readOnl
 
 bool TwwCustomRichEdit::PasteAllowed() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return false;
-    for (const char* metafile : {"image/x-wmf", "image/wmf", "image/x-emf", "image/emf"})
-        if (data->hasFormat(QString::fromLatin1(metafile)))
-            return true;
     // Asked of the content, not of the control's state: a control showing a
     // record in browse state is read-only until the paste starts the edit.
-    return canInsertFromMimeData(data) && !data->hasImage();
+    // Bitmaps are never pasted, metafile pictures always.
+    return clipboardHoldsMetafile() || (canPaste() && !clipboardHoldsBitmap());
 }
 
 void TwwCustomRichEdit::CutToClipboard()
@@ -203,18 +118,6 @@ void TwwCustomRichEdit::PasteFromClipboard()
         return;
     StartEditing();
     paste();
-}
-
-void TwwCustomRichEdit::insertFromMimeData(const QMimeData* source)
-{
-    // A drop or a paste with more characters than the control may hold is
-    // refused whole rather than cut somewhere in the middle.
-    if (m_maxLength > 0 && source) {
-        const int incoming = int(source->text().size());
-        if (textLength() - selLength() + incoming > m_maxLength)
-            return;
-    }
-    RichEdit::insertFromMimeData(source);
 }
 
 void TwwCustomRichEdit::dragEnterEvent(QDragEnterEvent* event)
@@ -295,9 +198,10 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (keyChangesText(event) && IsLoaded()) {
+            // A character that would not fit starts no edit.
             const QString typed = event->text();
             const bool inserts = !typed.isEmpty() && typed.at(0).unicode() >= 32;
-            if (inserts && m_maxLength > 0 && textLength() - selLength() >= m_maxLength) {
+            if (inserts && !canTake(1)) {
                 event->accept();
                 return;
             }
@@ -412,10 +316,13 @@ void TwwCustomRichEdit::RemoveHighlight()
     const int start = selStart();
     if (selLength() == 0)
         return;
-    const QByteArray rtf = withoutHighlight(streamOut(Stream::Rtf, true));
+    // Taking the background's words out of the selection's RTF leaves each
+    // run its other formats and its text.
+    const QByteArray rtf = RtfBackground::removed(streamOut(Stream::Rtf, true));
     streamIn(rtf, Stream::Rtf, true);
-    // The text read back stands where the selection stood: select it again.
-    const int end = textCursor().position();
+    // The text read back stands where the selection stood, the caret after
+    // it: select it again.
+    const int end = selStart();
     setSelection(start, end - start);
 }
 
@@ -445,7 +352,7 @@ void TwwCustomRichEdit::SetParagraphFormat(unsigned mask, const QString& alignme
                                            int tabCount, int startIndent, int rightIndent, int offset, bool bullet)
 {
     StartEditing();
-    const TwwRichEditIntl& t = TwwRichEditIntl::instance();
+    const TwwRichEditIntl& t = TwwIntl::instance().RichEdit;
     ParaFormat f;
     f.mask = mask & ParaFormat::All;
     if (version() < 2)  // the short record has no spacings
@@ -485,7 +392,7 @@ void TwwCustomRichEdit::openSearchDialog(TwwFindDialog& dialog)
     m_searchStart = selStart();
     if (!dialog.isVisible()) {
         if (m_openSearchDialogs++ == 0) {
-            m_savedHideSelection = m_hideSelection;
+            m_savedHideSelection = hideSelection();
             setHideSelection(false);
         }
     }
@@ -522,6 +429,12 @@ void TwwCustomRichEdit::FindNextMatch(TwwFindDialog& dialog, bool replacing, con
     for (;;) {
         if (replacing && !what.isEmpty() && selLength() == int(what.size()) &&
             searchFrom(what, selStart(), matchCase, wholeWord) == selStart()) {
+            // As with a typed character, the record goes into editing first;
+            // a control that stays read-only (the record refused) keeps its
+            // text, which could never be stored.
+            StartEditing();
+            if (isReadOnly())
+                return;
             replaceSelection(replacement);
             if (m_wrapped)
                 m_searchStart += int(replacement.size()) - int(what.size());
@@ -536,13 +449,13 @@ void TwwCustomRichEdit::FindNextMatch(TwwFindDialog& dialog, bool replacing, con
                 found = -1;
         }
         if (found < 0) {
-            messageDlg(TwwRichEditIntl::instance().NoMoreMatches, MsgDlgType::mtInformation, mbOK);
+            messageDlg(TwwIntl::instance().RichEdit.NoMoreMatches, MsgDlgType::mtInformation, mbOK);
             m_searchStart = selStart();
             m_wrapped = false;
             return;
         }
         setSelection(found, int(what.size()));
-        ensureCursorVisible();
+        ensureCaretVisible();
         if (!dialog.ReplaceAllPressed())
             return;
     }

@@ -52,17 +52,14 @@ public:
     void setHighlightColor(const QColor& color) { m_highlightColor = color; }
     int GutterWidth() const { return m_gutterWidth; }
     void setGutterWidth(int pixels);
-    bool WordWrap() const { return lineWrapMode() != NoWrap; }
-    void setWordWrap(bool on) { setLineWrapMode(on ? WidgetWidth : NoWrap); }
+    bool WordWrap() const { return wordWrap(); }
     bool WantReturns() const { return m_wantReturns; }
     void setWantReturns(bool on) { m_wantReturns = on; }
     bool WantTabs() const { return !tabChangesFocus(); }
     void setWantTabs(bool on) { setTabChangesFocus(!on); }
-    bool HideSelection() const { return m_hideSelection; }
-    void setHideSelection(bool on);
+    bool HideSelection() const { return hideSelection(); }
     // 0: no limit of the control's own.
-    int MaxLength() const { return m_maxLength; }
-    void setMaxLength(int length) { m_maxLength = length; }
+    int MaxLength() const { return maxLength(); }
     enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
     TScrollStyle ScrollBars() const { return m_scrollBars; }
     void setScrollBars(TScrollStyle bars);
@@ -70,9 +67,9 @@ public:
     void setAutoURLDetect(bool on) { m_autoUrlDetect = on; }
     // The control's font, which text without a font of its own shows in, and
     // its colour (the window-text colour unless set).
-    void setTextFont(const QFont& font);
-    QColor FontColor() const;
-    void setFontColor(const QColor& color);
+    void setTextFont(const QFont& font) { setDefaultFont(font); }
+    QColor FontColor() const { return textColor(); }
+    void setFontColor(const QColor& color) { setTextColor(color); }
 
     // Whether the user may change the text. A bound control also asks its
     // field and table.
@@ -133,7 +130,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
     // A drop onto a text that is not being edited yet starts the edit when
     // it lands, not while the drag passes over.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -142,7 +138,7 @@ protected:
 
     // Sets the platform control's own read-only flag; a read-only control
     // still moves its caret and selects with the keyboard.
-    void setPlatformReadOnly(bool readOnly);
+    void setPlatformReadOnly(bool readOnly) { RichEdit::setReadOnly(readOnly); }
     // Recomputes the platform flag; unbound: the control's own flag.
     virtual void updatePlatformReadOnly();
     // Keys that change the text, which start editing before they act.
@@ -166,8 +162,6 @@ private:
     QColor m_highlightColor{255, 255, 0};
     int m_gutterWidth = 3;
     bool m_wantReturns = true;
-    bool m_hideSelection = true;
-    int m_maxLength = 0;
     TScrollStyle m_scrollBars = TScrollStyle::ssNone;
     bool m_autoUrlDetect = false;
     bool m_readOnly = false;

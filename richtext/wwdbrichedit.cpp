@@ -3,14 +3,15 @@
 #include "dataset/field.h"
 #include "dataset/memofield.h"
 #include "dataset/wwdatasource.h"
+#include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/guard.h"
-#include "richtext/wwrichintl.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 #include <new>
 
@@ -77,13 +78,8 @@ void TwwDBRichEdit::LoadRichText()
     TField* field = Field();
     if (!field || m_loaded || !isMemo())
         return;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    };
     {
-        Guard loading(m_loading);
+        const QScopedValueRollback loading(m_loading, true);
         m_loaded = true;
         const QByteArray stored = static_cast<TMemoField*>(field)->AsBytes();
         clear();
@@ -93,9 +89,9 @@ void TwwDBRichEdit::LoadRichText()
             try {
                 readStream(stored, Stream::PlainText);
             } catch (const RtfReadError&) {
-                setText(QStringLiteral("(%1)").arg(TwwRichEditIntl::instance().FailedToLoadStream));
+                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
             } catch (const std::bad_alloc&) {
-                setText(QStringLiteral("(%1)").arg(TwwRichEditIntl::instance().FailedToLoadStream));
+                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
             }
         }
         if (stored.isEmpty()) {
@@ -121,16 +117,15 @@ void TwwDBRichEdit::FieldDataChanged()
     TField* field = Field();
     if (!field) {
         m_loaded = false;
-        m_loading = true;
-        clear();
-        m_loading = false;
+        emptyQuietly();
         updatePlatformReadOnly();
         return;
     }
     if (!isMemo()) {
-        m_loading = true;
-        setText(field->AsString());
-        m_loading = false;
+        {
+            const QScopedValueRollback loading(m_loading, true);
+            setText(field->AsString());
+        }
         m_loaded = true;
         updatePlatformReadOnly();
         return;
@@ -141,9 +136,7 @@ void TwwDBRichEdit::FieldDataChanged()
     if (!m_autoDisplay) {
         // The row's text waits for a double click or Enter; the control must
         // not go on showing another row's text meanwhile.
-        m_loading = true;
-        clear();
-        m_loading = false;
+        emptyQuietly();
         updatePlatformReadOnly();
         return;
     }
@@ -153,6 +146,13 @@ void TwwDBRichEdit::FieldDataChanged()
         LoadRichText();
     else
         updatePlatformReadOnly();
+}
+
+// Empties the control without taking it for a change of the user's.
+void TwwDBRichEdit::emptyQuietly()
+{
+    const QScopedValueRollback loading(m_loading, true);
+    clear();
 }
 
 void TwwDBRichEdit::StartEditing()
@@ -177,11 +177,7 @@ void TwwDBRichEdit::StoreRichText()
     TField* field = Field();
     if (!field || !isModified() || !m_loaded)
         return;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } storing(m_storing);
+    const QScopedValueRollback storing(m_storing, true);
     if (isMemo()) {
         // The RTF is built in one growing buffer; running out of memory there
         // says so, any other failure of the writer is a failed save. Either
@@ -190,9 +186,9 @@ void TwwDBRichEdit::StoreRichText()
         try {
             rtf = streamOut(Stream::Rtf);
         } catch (const std::bad_alloc&) {
-            throw Exception(TwwRichEditIntl::instance().OutOfMemoryInStream.toStdString());
+            throw Exception(TwwIntl::instance().RichEdit.OutOfMemoryInStream.toStdString());
         } catch (const std::exception&) {
-            throw Exception(TwwRichEditIntl::instance().FailedToSaveStream.toStdString());
+            throw Exception(TwwIntl::instance().RichEdit.FailedToSaveStream.toStdString());
         }
         static_cast<TMemoField*>(field)->setAsBytes(rtf);
     } else {
@@ -257,7 +253,7 @@ void TwwDBRichEdit::focusOutEvent(QFocusEvent* event)
     TwwCustomRichEdit::focusOutEvent(event);
 }
 
-void TwwDBRichEdit::paintEvent(QPaintEvent* event)
+void TwwDBRichEdit::aboutToPaint()
 {
     if (Field() && !m_loaded && isMemo() && m_autoDisplay) {
         guarded([this] {
@@ -269,7 +265,6 @@ void TwwDBRichEdit::paintEvent(QPaintEvent* event)
         });
         viewport()->update();
     }
-    TwwCustomRichEdit::paintEvent(event);
 }
 
 void TwwDBRichEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -57,12 +57,13 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void aboutToPaint() override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void updatePlatformReadOnly() override;
 
 private:
     bool isMemo() const;
+    void emptyQuietly();
     void contentWasChanged();
     void objectWasChanged();
 

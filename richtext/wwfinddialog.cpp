@@ -1,7 +1,7 @@
 #include "richtext/wwfinddialog.h"
 
+#include "dataset/wwintl.h"
 #include "platform/ui/guard.h"
-#include "richtext/wwrichintl.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,7 +12,7 @@
 
 TwwFindDialog::TwwFindDialog(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
-    const TwwRichEditSearchLabels& t = TwwRichEditIntl::instance().Search;
+    const TwwRichEditSearchLabels& t = TwwIntl::instance().RichEdit.Search;
     const bool replacing = kind == Kind::Replace;
     setObjectName(replacing ? QStringLiteral("ReplaceDialog") : QStringLiteral("FindDialog"));
     setWindowTitle(replacing ? t.ReplaceCaption : t.FindCaption);

@@ -1,6 +1,6 @@
 #include "richtext/wwfontdialog.h"
 
-#include "richtext/wwrichintl.h"
+#include "dataset/wwintl.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,7 +41,7 @@ QIcon swatch(const QColor& color)
 
 TwwFontDialog::TwwFontDialog(QWidget* parent) : QDialog(parent)
 {
-    const TwwRichEditFontLabels& t = TwwRichEditIntl::instance().FontDialog;
+    const TwwRichEditFontLabels& t = TwwIntl::instance().RichEdit.FontDialog;
     setObjectName(QStringLiteral("FontDialog"));
     setWindowTitle(t.Caption);
 

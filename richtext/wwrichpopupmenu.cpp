@@ -1,8 +1,8 @@
 #include "richtext/wwrichpopupmenu.h"
 
+#include "dataset/wwintl.h"
 #include "platform/ui/guard.h"
 #include "richtext/wwcustomrichedit.h"
-#include "richtext/wwrichintl.h"
 
 #include <QAction>
 
@@ -27,7 +27,7 @@ TwwRichEditPopupOptions TwwRichEditPopupMenu::availableOptions()
 TwwRichEditPopupMenu::TwwRichEditPopupMenu(TwwCustomRichEdit& edit) : QMenu(&edit), m_edit(edit)
 {
     setObjectName(QStringLiteral("PopupMenu"));
-    const TwwRichEditPopupMenuLabels& t = TwwRichEditIntl::instance().PopupMenuLabels;
+    const TwwRichEditPopupMenuLabels& t = TwwIntl::instance().RichEdit.PopupMenuLabels;
     m_cut = addItem("Cut1", t.Cut);
     m_copy = addItem("Copy1", t.Copy);
     m_paste = addItem("Paste1", t.Paste);

@@ -106,8 +106,16 @@ const std::array<char16_t, 256>* CodePage::singleByteTable(int codePage)
             known = convert(codePage, &byte, 1, one);
             (*table)[std::size_t(b)] = one.size() == 1 ? one.at(0).unicode() : char16_t(0xFFFD);
         }
-        if (!known)
+        if (!known) {
             table.reset();
+        } else if (codePage == 874 || (codePage >= 1250 && codePage <= 1258)) {
+            // The bytes a Windows code page leaves undefined among 0x80..0x9F
+            // stand for the C1 codes of the same value, as the platform maps
+            // them: so they survive a reading and a writing.
+            for (int b = 0x80; b < 0xA0; ++b)
+                if ((*table)[std::size_t(b)] == 0xFFFD)
+                    (*table)[std::size_t(b)] = char16_t(b);
+        }
     }
     auto* result = table.get();
     tables.emplace(codePage, std::move(table));

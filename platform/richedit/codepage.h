@@ -2,8 +2,10 @@
 // Windows code pages for RTF text, through iconv. A code page is named by its
 // number (1252, 932, ...); 65001 is UTF-8 and 10000 the Mac Roman set.
 //
-// Decoding never fails: bytes a code page cannot map become U+FFFD, and an
-// unknown code page falls back to 1252, so a damaged document still reads.
+// Decoding never fails: bytes a code page cannot map become U+FFFD (but for
+// the holes of the Windows code pages among 0x80..0x9F, which stand for the
+// C1 codes U+0080..U+009F as on the platform), and an unknown code page falls
+// back to 1252, so a damaged document still reads.
 
 #include <QByteArray>
 #include <QString>

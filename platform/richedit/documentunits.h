@@ -11,8 +11,11 @@
 // the properties below carry what the document itself has no place for, so a
 // picture is written back with its own bytes and an object with its file.
 
+#include "platform/richedit/paraformat.h"
+
 #include <QTextFormat>
 
+#include <array>
 #include <cmath>
 
 namespace DocumentUnits {
@@ -33,6 +36,56 @@ inline Qt::Alignment alignment(int index)
     case 3: return Qt::AlignJustify;
     default: return Qt::AlignLeft | Qt::AlignAbsolute;
     }
+}
+
+// The kinds of numbering, each once: how the document shows it, RTF's
+// number format of a list level (\levelnfc) and the word of the older
+// paragraph numbering (\pn...) for it.
+struct Numbering {
+    ParaFormat::Number number;
+    QTextListFormat::Style style;
+    int levelNfc;
+    const char* pnWord;
+};
+inline constexpr std::array<Numbering, 6> numberings{{
+    {ParaFormat::Number::Bullet, QTextListFormat::ListDisc, 23, "pnlvlblt"},
+    {ParaFormat::Number::Arabic, QTextListFormat::ListDecimal, 0, "pndec"},
+    {ParaFormat::Number::LowerLetter, QTextListFormat::ListLowerAlpha, 4, "pnlcltr"},
+    {ParaFormat::Number::UpperLetter, QTextListFormat::ListUpperAlpha, 3, "pnucltr"},
+    {ParaFormat::Number::LowerRoman, QTextListFormat::ListLowerRoman, 2, "pnlcrm"},
+    {ParaFormat::Number::UpperRoman, QTextListFormat::ListUpperRoman, 1, "pnucrm"},
+}};
+
+// The list style of a numbering kind; any kind not in the table (None
+// included) shows as bullets, so a caller checks None first.
+inline QTextListFormat::Style listStyle(ParaFormat::Number number)
+{
+    for (const Numbering& n : numberings)
+        if (n.number == number)
+            return n.style;
+    return QTextListFormat::ListDisc;
+}
+
+// The numbering kind of a list style; a style the control does not make
+// (circles, squares) is a bullet.
+inline ParaFormat::Number numberOf(QTextListFormat::Style style)
+{
+    for (const Numbering& n : numberings)
+        if (n.style == style)
+            return n.number;
+    return ParaFormat::Number::Bullet;
+}
+
+// RTF's \levelnfc: 255 is a level without a number; formats this control
+// does not show (ordinals, Far East counting...) number in Arabic digits.
+inline ParaFormat::Number numberOfLevelNfc(int nfc)
+{
+    if (nfc == 255)
+        return ParaFormat::Number::None;
+    for (const Numbering& n : numberings)
+        if (n.levelNfc == nfc)
+            return n.number;
+    return ParaFormat::Number::Arabic;
 }
 
 enum Property : int {

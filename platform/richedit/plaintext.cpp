@@ -43,21 +43,26 @@ QString PlainText::of(const QTextDocument& document, int start, int end)
     return convert(raw, s, e);
 }
 
-QString PlainText::normalizeLineBreaks(const QString& text)
+QString PlainText::paragraphs(const QString& text)
 {
     QString out;
-    out.reserve(text.size() + text.size() / 16);
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QChar('\r')) {
-            out += QStringLiteral("\r\n");
+            out += QChar('\n');
             if (i + 1 < text.size() && text.at(i + 1) == QChar('\n'))
                 ++i;
-        } else if (c == QChar('\n')) {
-            out += QStringLiteral("\r\n");
         } else {
             out += c;
         }
     }
+    return out;
+}
+
+QString PlainText::normalizeLineBreaks(const QString& text)
+{
+    QString out = paragraphs(text);
+    out.replace(QChar('\n'), QStringLiteral("\r\n"));
     return out;
 }

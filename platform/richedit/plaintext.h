@@ -15,4 +15,7 @@ public:
     static QString of(const QTextDocument& document, int start, int end);
     // Lone LF or lone CR become CR LF; CR LF stays.
     static QString normalizeLineBreaks(const QString& text);
+    // Every line break (CR LF, lone CR, lone LF) as the document's own
+    // paragraph break, LF, for text going into a document.
+    static QString paragraphs(const QString& text);
 };

@@ -19,6 +19,8 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QPainter>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -27,6 +29,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
+#include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -39,31 +42,31 @@ using DocumentUnits::twipsToPixels;
 // The clipboard formats of rich text, the first the one we offer first.
 const char* const rtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rtf"};
 
-QTextListFormat::Style listStyleOf(ParaFormat::Number n)
+// The clipboard formats of metafile pictures, with the RTF picture kind of each.
+struct MetafileType {
+    const char* mime;
+    const char* rtfKind;
+};
+const MetafileType metafileTypes[] = {
+    {"image/x-wmf", "\\wmetafile8"},
+    {"image/wmf", "\\wmetafile8"},
+    {"image/x-emf", "\\emfblip"},
+    {"image/emf", "\\emfblip"},
+};
+
+const MetafileType* metafileOf(const QMimeData* source)
 {
-    switch (n) {
-    case ParaFormat::Number::Arabic: return QTextListFormat::ListDecimal;
-    case ParaFormat::Number::LowerLetter: return QTextListFormat::ListLowerAlpha;
-    case ParaFormat::Number::UpperLetter: return QTextListFormat::ListUpperAlpha;
-    case ParaFormat::Number::LowerRoman: return QTextListFormat::ListLowerRoman;
-    case ParaFormat::Number::UpperRoman: return QTextListFormat::ListUpperRoman;
-    default: return QTextListFormat::ListDisc;
-    }
+    if (source)
+        for (const MetafileType& t : metafileTypes)
+            if (source->hasFormat(QString::fromLatin1(t.mime)))
+                return &t;
+    return nullptr;
 }
 
 ParaFormat::Number numberOf(const QTextBlock& block)
 {
     const QTextList* list = block.textList();
-    if (!list)
-        return ParaFormat::Number::None;
-    switch (list->format().style()) {
-    case QTextListFormat::ListDecimal: return ParaFormat::Number::Arabic;
-    case QTextListFormat::ListLowerAlpha: return ParaFormat::Number::LowerLetter;
-    case QTextListFormat::ListUpperAlpha: return ParaFormat::Number::UpperLetter;
-    case QTextListFormat::ListLowerRoman: return ParaFormat::Number::LowerRoman;
-    case QTextListFormat::ListUpperRoman: return ParaFormat::Number::UpperRoman;
-    default: return ParaFormat::Number::Bullet;
-    }
+    return list ? DocumentUnits::numberOf(list->format().style()) : ParaFormat::Number::None;
 }
 
 // One paragraph's format in the control's terms.
@@ -177,6 +180,27 @@ QString decodePlain(const QByteArray& bytes)
     return text;
 }
 
+// The name an embedded object's file opens under: the last part of the name
+// the document gives it (after either kind of slash), so the file stays in
+// the folder made for it; a name that is empty or a folder's gets a default,
+// and a name too long for the file system keeps its extension.
+QString objectFileName(const QString& given)
+{
+    QString name = given.mid(std::max(given.lastIndexOf(QLatin1Char('/')), given.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("object.bin");
+    constexpr qsizetype maxBytes = 200;  // well within the usual 255 of a file name
+    if (name.toUtf8().size() > maxBytes) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+        QString base = name.left(name.size() - extension.size());
+        while (!base.isEmpty() && (base + extension).toUtf8().size() > maxBytes)
+            base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+        name = base + extension;
+    }
+    return name;
+}
+
 // The desktop's icon for a file of this name, or a plain framed box when the
 // desktop has none, so an object without a picture of its own still shows.
 QImage iconFor(const QString& fileName)
@@ -197,19 +221,146 @@ QImage iconFor(const QString& fileName)
 
 }  // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent), m_pages(std::make_unique<PageFormatter>(*document()))
+// The Qt text widget the control is built on. It hands every event of the
+// text to the control first, and leaves the clipboard to the control.
+class RichEdit::View : public QTextEdit {
+public:
+    explicit View(RichEdit& owner) : QTextEdit(&owner), m_owner(owner) {}
+
+    // QTextEdit's own handling, for the control's defaults.
+    void baseKeyPress(QKeyEvent* e) { QTextEdit::keyPressEvent(e); }
+    void baseFocusIn(QFocusEvent* e) { QTextEdit::focusInEvent(e); }
+    void baseFocusOut(QFocusEvent* e) { QTextEdit::focusOutEvent(e); }
+    void baseDoubleClick(QMouseEvent* e) { QTextEdit::mouseDoubleClickEvent(e); }
+    void baseContextMenu(QContextMenuEvent* e) { QTextEdit::contextMenuEvent(e); }
+    void baseDragEnter(QDragEnterEvent* e) { QTextEdit::dragEnterEvent(e); }
+    void baseDragMove(QDragMoveEvent* e) { QTextEdit::dragMoveEvent(e); }
+    void baseDragLeave(QDragLeaveEvent* e) { QTextEdit::dragLeaveEvent(e); }
+    void baseDrop(QDropEvent* e) { QTextEdit::dropEvent(e); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { forwardPassingUp(e, &RichEdit::keyPressEvent); }
+    void focusInEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusInEvent); }
+    void focusOutEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusOutEvent); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { forwardPassingUp(e, &RichEdit::mouseDoubleClickEvent); }
+    void contextMenuEvent(QContextMenuEvent* e) override { forwardPassingUp(e, &RichEdit::contextMenuEvent); }
+    void dragEnterEvent(QDragEnterEvent* e) override { forward(e, &RichEdit::dragEnterEvent); }
+    void dragMoveEvent(QDragMoveEvent* e) override { forward(e, &RichEdit::dragMoveEvent); }
+    void dragLeaveEvent(QDragLeaveEvent* e) override { forward(e, &RichEdit::dragLeaveEvent); }
+    void dropEvent(QDropEvent* e) override { forward(e, &RichEdit::dropEvent); }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_owner.aboutToPaint();
+        QTextEdit::paintEvent(e);
+    }
+    QMimeData* createMimeDataFromSelection() const override { return m_owner.mimeDataFromSelection(); }
+    bool canInsertFromMimeData(const QMimeData* source) const override { return m_owner.canInsertFrom(source); }
+    void insertFromMimeData(const QMimeData* source) override { m_owner.insertFrom(source); }
+
+private:
+    template <typename E>
+    void forward(E* e, void (RichEdit::*handler)(E*))
+    {
+        (m_owner.*handler)(e);
+    }
+    // A key, a double click or a context menu the control leaves unaccepted
+    // goes on up to the control's own widget next, which must let it pass on
+    // to the window untouched rather than handle it again.
+    template <typename E>
+    void forwardPassingUp(E* e, void (RichEdit::*handler)(E*))
+    {
+        (m_owner.*handler)(e);
+        m_owner.m_forwarded = e->isAccepted() ? nullptr : e;
+    }
+
+    RichEdit& m_owner;
+};
+
+QTextDocument& richEditDocument(const RichEdit& edit) { return *edit.document(); }
+
+RichEdit::RichEdit(QWidget* parent) : QWidget(parent), m_view(new View(*this))
 {
-    setAcceptRichText(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    setFocusPolicy(m_view->focusPolicy());
+    m_view->setAcceptRichText(true);
     document()->setDocumentMargin(2);
-    connect(this, &QTextEdit::textChanged, this, &RichEdit::contentChanged);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::selectionChange);
-    connect(this, &QTextEdit::selectionChanged, this, [this] {
+    m_pages = std::make_unique<PageFormatter>(*document());
+    connect(m_view, &QTextEdit::textChanged, this, &RichEdit::contentChanged);
+    connect(m_view, &QTextEdit::cursorPositionChanged, this, &RichEdit::selectionChange);
+    connect(m_view, &QTextEdit::selectionChanged, this, [this] {
         // A change of the anchor alone moves no cursor position.
         emit selectionChange();
     });
 }
 
-RichEdit::~RichEdit() = default;
+RichEdit::~RichEdit()
+{
+    // The view's signals must not reach a control half torn down.
+    disconnect(m_view, nullptr, this, nullptr);
+}
+
+QTextDocument* RichEdit::document() const { return m_view->document(); }
+
+QTextCursor RichEdit::textCursor() const { return m_view->textCursor(); }
+
+void RichEdit::setTextCursor(const QTextCursor& cursor) { m_view->setTextCursor(cursor); }
+
+QWidget* RichEdit::viewport() const { return m_view->viewport(); }
+
+bool RichEdit::event(QEvent* e)
+{
+    if (e == m_forwarded) {
+        // Handled as the view's already; on to the window.
+        m_forwarded = nullptr;
+        e->ignore();
+        return false;
+    }
+    m_forwarded = nullptr;  // whatever comes next here is not that event
+    switch (e->type()) {
+    case QEvent::Polish:
+    case QEvent::Show:
+        // Screen readers meet the view, which has the focus: it goes by the
+        // control's name.
+        m_view->setAccessibleName(accessibleName());
+        m_view->setAccessibleDescription(accessibleDescription());
+        break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* e)
+{
+    // A typed character that does not fit is refused before it reaches the text.
+    if (!e->text().isEmpty() && e->text().at(0).unicode() >= 32 && !isReadOnly() && !canTake(int(e->text().size()))) {
+        e->accept();
+        return;
+    }
+    m_view->baseKeyPress(e);
+}
+
+void RichEdit::focusInEvent(QFocusEvent* e)
+{
+    m_view->setAccessibleName(accessibleName());
+    m_view->baseFocusIn(e);
+}
+
+void RichEdit::focusOutEvent(QFocusEvent* e) { m_view->baseFocusOut(e); }
+
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) { m_view->baseDoubleClick(e); }
+
+void RichEdit::contextMenuEvent(QContextMenuEvent* e) { m_view->baseContextMenu(e); }
+
+void RichEdit::dragEnterEvent(QDragEnterEvent* e) { m_view->baseDragEnter(e); }
+
+void RichEdit::dragMoveEvent(QDragMoveEvent* e) { m_view->baseDragMove(e); }
+
+void RichEdit::dragLeaveEvent(QDragLeaveEvent* e) { m_view->baseDragLeave(e); }
+
+void RichEdit::dropEvent(QDropEvent* e) { m_view->baseDrop(e); }
 
 void RichEdit::setVersion(int version)
 {
@@ -222,21 +373,19 @@ QString RichEdit::text() const { return PlainText::of(*document()); }
 
 void RichEdit::setText(const QString& text)
 {
-    QString t = PlainText::normalizeLineBreaks(text);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // The document's own plain-text setter: QTextEdit's would keep the
     // caret's character format for the new text.
-    document()->setPlainText(t);
-    setCurrentCharFormat(QTextCharFormat());
+    document()->setPlainText(PlainText::paragraphs(text));
+    m_view->setCurrentCharFormat(QTextCharFormat());
     setTextCursor(QTextCursor(document()));
     document()->setModified(false);
 }
 
+void RichEdit::clear() { m_view->clear(); }
+
 void RichEdit::insertPlainBytes(const QByteArray& bytes, QTextCursor& cursor)
 {
-    QString t = PlainText::normalizeLineBreaks(decodePlain(bytes));
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cursor.insertText(t);
+    cursor.insertText(PlainText::paragraphs(decodePlain(bytes)));
 }
 
 void RichEdit::streamIn(const QByteArray& bytes, Stream format, bool selectionOnly)
@@ -298,12 +447,12 @@ QString RichEdit::selectedPlainText() const
     return PlainText::of(*document(), c.selectionStart(), c.selectionEnd());
 }
 
+void RichEdit::selectAll() { m_view->selectAll(); }
+
 void RichEdit::replaceSelection(const QString& text)
 {
     QTextCursor c = textCursor();
-    QString t = PlainText::normalizeLineBreaks(text);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    c.insertText(t);
+    c.insertText(PlainText::paragraphs(text));
     setTextCursor(c);
 }
 
@@ -314,16 +463,102 @@ void RichEdit::clearSelection()
     setTextCursor(c);
 }
 
+void RichEdit::ensureCaretVisible() { m_view->ensureCursorVisible(); }
+
+QRect RichEdit::positionRect(int position) const
+{
+    QTextCursor c(document());
+    c.setPosition(std::clamp(position, 0, textLength()));
+    return m_view->cursorRect(c);
+}
+
 bool RichEdit::canPaste() const
 {
     // Whether the clipboard holds something this control takes; a read-only
     // control answers the same (its caller may make it writable first).
-    return canInsertFromMimeData(QGuiApplication::clipboard()->mimeData());
+    return canInsertFrom(QGuiApplication::clipboard()->mimeData());
 }
+
+void RichEdit::copy() { m_view->copy(); }
+
+void RichEdit::cut() { m_view->cut(); }
+
+void RichEdit::paste() { m_view->paste(); }
+
+void RichEdit::undo() { m_view->undo(); }
+
+void RichEdit::redo() { m_view->redo(); }
 
 bool RichEdit::isModified() const { return document()->isModified(); }
 
 void RichEdit::setModified(bool modified) { document()->setModified(modified); }
+
+bool RichEdit::isReadOnly() const { return m_view->isReadOnly(); }
+
+void RichEdit::setReadOnly(bool readOnly)
+{
+    m_view->setReadOnly(readOnly);
+    // Qt's read-only text takes the mouse only; this control keeps its
+    // keyboard caret and selection too.
+    m_view->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                             : Qt::TextEditorInteraction);
+}
+
+bool RichEdit::wordWrap() const { return m_view->lineWrapMode() != QTextEdit::NoWrap; }
+
+void RichEdit::setWordWrap(bool on) { m_view->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+
+bool RichEdit::tabChangesFocus() const { return m_view->tabChangesFocus(); }
+
+void RichEdit::setTabChangesFocus(bool on) { m_view->setTabChangesFocus(on); }
+
+Qt::ScrollBarPolicy RichEdit::horizontalScrollBarPolicy() const { return m_view->horizontalScrollBarPolicy(); }
+
+void RichEdit::setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy policy)
+{
+    m_view->setHorizontalScrollBarPolicy(policy);
+}
+
+Qt::ScrollBarPolicy RichEdit::verticalScrollBarPolicy() const { return m_view->verticalScrollBarPolicy(); }
+
+void RichEdit::setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy) { m_view->setVerticalScrollBarPolicy(policy); }
+
+void RichEdit::setHideSelection(bool on)
+{
+    m_hideSelection = on;
+    showSelectionColours();
+}
+
+// A hidden selection of an unfocused control draws as plain text: its
+// inactive highlight takes the colours of the text itself. A shown one keeps
+// the active highlight.
+void RichEdit::showSelectionColours()
+{
+    QPalette p = m_view->palette();
+    const QPalette standard = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Base)
+                               : standard.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Text)
+                               : standard.color(QPalette::Active, QPalette::HighlightedText));
+    m_view->setPalette(p);
+}
+
+bool RichEdit::canTake(int count) const
+{
+    return m_maxLength <= 0 || textLength() - selLength() + count <= m_maxLength;
+}
+
+QColor RichEdit::textColor() const { return m_view->palette().color(QPalette::Active, QPalette::Text); }
+
+void RichEdit::setTextColor(const QColor& color)
+{
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Text, color);
+    m_view->setPalette(p);
+    showSelectionColours();
+}
 
 CharFormat RichEdit::selectionCharFormat() const
 {
@@ -502,7 +737,7 @@ void RichEdit::setParagraphFormat(const ParaFormat& request)
             at.setBlockFormat(f);
             continue;
         }
-        const QTextListFormat::Style style = listStyleOf(p.numbering);
+        const QTextListFormat::Style style = DocumentUnits::listStyle(p.numbering);
         if (list && list->format().style() != style) {
             list->remove(b);
             list = nullptr;
@@ -533,8 +768,8 @@ QFont RichEdit::defaultFont() const { return document()->defaultFont(); }
 
 void RichEdit::setDefaultFont(const QFont& font)
 {
-    document()->setDefaultFont(font);
     setFont(font);
+    document()->setDefaultFont(font);
 }
 
 bool RichEdit::canUndo() const { return document()->isUndoAvailable(); }
@@ -566,7 +801,7 @@ int RichEdit::formatRange(QPaintDevice* device, QPainter* painter, const QRect& 
 
 int RichEdit::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-QMimeData* RichEdit::createMimeDataFromSelection() const
+QMimeData* RichEdit::mimeDataFromSelection() const
 {
     auto* data = new QMimeData;
     const QByteArray rtf = streamOut(Stream::Rtf, true);
@@ -576,19 +811,31 @@ QMimeData* RichEdit::createMimeDataFromSelection() const
     return data;
 }
 
-bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
+bool RichEdit::canInsertFrom(const QMimeData* source) const
 {
     if (!source)
         return false;
     for (const char* type : rtfMimeTypes)
         if (source->hasFormat(QString::fromLatin1(type)))
             return true;
-    return source->hasText();
+    return source->hasText() || metafileOf(source);
 }
 
-void RichEdit::insertFromMimeData(const QMimeData* source)
+bool RichEdit::clipboardHoldsMetafile() const { return metafileOf(QGuiApplication::clipboard()->mimeData()); }
+
+bool RichEdit::clipboardHoldsBitmap() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+void RichEdit::insertFrom(const QMimeData* source)
 {
     if (!source || isReadOnly())
+        return;
+    // A drop or a paste with more characters than the control may hold is
+    // refused whole rather than cut somewhere in the middle.
+    if (!canTake(int(source->text().size())))
         return;
     QTextCursor c = textCursor();
     for (const char* type : rtfMimeTypes) {
@@ -598,18 +845,26 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         try {
             RtfReader::readInto(source->data(mime), c);
             setTextCursor(c);
-            ensureCursorVisible();
+            ensureCaretVisible();
             return;
         } catch (const RtfReadError&) {
             // Not RTF after all: take the plain text below.
         }
     }
     if (source->hasText()) {
-        QString t = PlainText::normalizeLineBreaks(source->text());
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        c.insertText(t);
+        c.insertText(PlainText::paragraphs(source->text()));
         setTextCursor(c);
-        ensureCursorVisible();
+        ensureCaretVisible();
+        return;
+    }
+    if (const MetafileType* metafile = metafileOf(source)) {
+        // A picture as RTF carries it, read as any picture in RTF is: its
+        // bytes are kept and written back, its header gives its size.
+        const QByteArray rtf = QByteArray("{\\rtf1{\\pict") + metafile->rtfKind + ' ' +
+                               source->data(QString::fromLatin1(metafile->mime)).toHex() + "}}";
+        RtfReader::readInto(rtf, c);
+        setTextCursor(c);
+        ensureCaretVisible();
     }
 }
 
@@ -622,7 +877,7 @@ void RichEdit::insertObject(const QString& className, const QString& fileName, c
     f.setName(name);
     f.setProperty(DocumentUnits::ObjectClass, className.isEmpty() ? QStringLiteral("Package") : className);
     f.setProperty(DocumentUnits::ObjectData, data);
-    f.setProperty(DocumentUnits::ObjectFileName, QFileInfo(fileName).fileName());
+    f.setProperty(DocumentUnits::ObjectFileName, objectFileName(fileName));
     const QImage shown = picture.isNull() ? iconFor(fileName) : picture;
     {
         document()->addResource(QTextDocument::ImageResource, QUrl(name), shown);
@@ -657,9 +912,7 @@ std::optional<RichEdit::Object> RichEdit::selectedObject() const
     o.position = c.selectionStart();
     o.className = f.stringProperty(DocumentUnits::ObjectClass);
     o.data = f.property(DocumentUnits::ObjectData).toByteArray();
-    o.fileName = f.stringProperty(DocumentUnits::ObjectFileName);
-    if (o.fileName.isEmpty())
-        o.fileName = QStringLiteral("object.bin");
+    o.fileName = objectFileName(f.stringProperty(DocumentUnits::ObjectFileName));
     return o;
 }
 
@@ -683,12 +936,14 @@ void RichEdit::doObjectVerb(int index)
     QTextCursor at(document());
     at.setPosition(object->position + 1);
     const QString name = at.charFormat().toImageFormat().name();
-    // Each object opens in a folder of its own, under its own file name.
-    const QString folder = m_objectDir->filePath(QString::number(qHash(name)));
-    QDir().mkpath(folder);
+    // Each opening writes a new file in a new folder of its own inside the
+    // private one, under the object's name: whatever the document names it,
+    // the file can neither land elsewhere nor be one (or a link) made before.
+    const QString folder = m_objectDir->filePath(QString::number(++m_openings));
     const QString path = QDir(folder).filePath(object->fileName);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(object->data) != object->data.size())
+    if (!QDir().mkdir(folder) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(object->data) != object->data.size())
         throw Exception("cannot write the object's file " + path.toStdString());
     file.close();
     m_openObjects[path] = name;

@@ -1,8 +1,24 @@
 #pragma once
-// The rich edit control: a QTextEdit whose document is read and written as
-// RTF by our own codec, with the services a rich text program asks of such a
-// control, in its units. Positions are document positions (a paragraph end
-// counts one); lengths are twips; plain text has CR LF line breaks.
+// The rich edit control: a widget that holds formatted text, reads and
+// writes it as RTF with our own codec, and offers what a rich text program
+// asks of such a control, in its units. Positions are text positions (a
+// paragraph end counts one); lengths are twips; plain text has CR LF line
+// breaks. The Qt text widget it is built on stays behind this interface.
+//
+// What a program asks of it, in groups:
+//  - content: plain text, clear, streams of the whole content or of the
+//    selection as RTF or plain text;
+//  - selection and caret: get, set, select all, replace, clear, keep the
+//    caret in view, the rectangle of a position;
+//  - flags: modified, read-only, word wrap, tabs, scroll bars, whether an
+//    unfocused control shows its selection, a length limit;
+//  - formats: of the selection's characters and paragraphs, the default font
+//    and the colour of text without one of its own;
+//  - clipboard, undo and redo, find, page formatting for printing, embedded
+//    objects;
+//  - notifications: content changed, selection changed, object changed;
+//  - events for a subclass: keys, focus, double click, context menu, drag
+//    and drop, and a hook before the text is drawn.
 //
 // It knows nothing of any program: no database, no captions of its own.
 
@@ -10,7 +26,7 @@
 #include "platform/richedit/paraformat.h"
 #include "platform/exception.h"
 
-#include <QTextEdit>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -19,13 +35,23 @@
 
 class PageFormatter;
 class QFileSystemWatcher;
-class QTemporaryDir;
-
-class QPainter;
+class QMimeData;
 class QPaintDevice;
+class QPainter;
+class QTemporaryDir;
+class QTextCursor;
+class QTextDocument;
 
-class RichEdit : public QTextEdit {
+class RichEdit : public QWidget {
     Q_OBJECT
+    // As window layouts set them.
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(bool wordWrap READ wordWrap WRITE setWordWrap)
+    Q_PROPERTY(bool tabChangesFocus READ tabChangesFocus WRITE setTabChangesFocus)
+    Q_PROPERTY(Qt::ScrollBarPolicy horizontalScrollBarPolicy READ horizontalScrollBarPolicy WRITE
+                   setHorizontalScrollBarPolicy)
+    Q_PROPERTY(Qt::ScrollBarPolicy verticalScrollBarPolicy READ verticalScrollBarPolicy WRITE
+                   setVerticalScrollBarPolicy)
 public:
     enum class Stream { Rtf, PlainText };
     struct FindFlags {
@@ -37,7 +63,7 @@ public:
         int position = -1;
         QString className;  // empty for a plain picture
         QByteArray data;    // the embedded file's bytes
-        QString fileName;   // the name it is opened under
+        QString fileName;   // the name it is opened under: a file's name, never a path
     };
 
     explicit RichEdit(QWidget* parent = nullptr);
@@ -49,37 +75,69 @@ public:
     int version() const { return m_version; }
     void setVersion(int version);
 
+    // ---- content
     // The whole plain text, CR LF between lines; setting it replaces all
     // content, drops all formatting and clears the modified flag.
     QString text() const;
     void setText(const QString& text);
-
+    // Empties the control.
+    void clear();
     // Reads `bytes` as the whole content (clearing the modified flag) or in
-    // place of the selection. RTF that does not begin as RTF raises
-    // RtfReadError and changes nothing. Plain text is UTF-8 when it is valid
-    // UTF-8 and code page 1252 otherwise; its line breaks become paragraphs.
+    // place of the selection, leaving the caret after what was read. RTF
+    // that does not begin as RTF raises RtfReadError and changes nothing.
+    // Plain text is UTF-8 when it is valid UTF-8 and code page 1252
+    // otherwise; its line breaks become paragraphs.
     void streamIn(const QByteArray& bytes, Stream format, bool selectionOnly = false);
     // The whole content or the selection, as RTF or as UTF-8 plain text.
     QByteArray streamOut(Stream format, bool selectionOnly = false) const;
+    // The length of the text in positions, as the selection counts them.
+    int textLength() const;
 
-    // Selection.
+    // ---- selection and caret; the caret is the selection's moving end
     int selStart() const;
     int selLength() const;
+    // A negative length selects to the end; both are clamped to the text.
     void setSelection(int start, int length);
+    void selectAll();
     QString selectedPlainText() const;
     void replaceSelection(const QString& text);
     void clearSelection();  // deletes the selected text
+    void ensureCaretVisible();
+    // Where `position` shows, in the coordinates of viewport().
+    QRect positionRect(int position) const;
+    // The widget the text is drawn on, which takes the mouse.
+    QWidget* viewport() const;
 
-    // Clipboard: copy, cut and paste are QTextEdit's slots; they carry RTF
-    // (as text/rtf, text/richtext and application/rtf) and plain text. A
-    // read-only control copies but neither cuts nor pastes. canPaste tells
-    // whether the clipboard holds what paste takes, read-only or not.
-    bool canPaste() const;
-
+    // ---- flags
     bool isModified() const;
     void setModified(bool modified);
+    // A read-only control still takes text set by the program, still copies,
+    // and still moves its caret and selects with the keyboard and the mouse.
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    // Lines wrap at the control's width, or only at paragraph ends.
+    bool wordWrap() const;
+    void setWordWrap(bool on);
+    // Tab moves the focus on instead of typing a tab.
+    bool tabChangesFocus() const;
+    void setTabChangesFocus(bool on);
+    Qt::ScrollBarPolicy horizontalScrollBarPolicy() const;
+    void setHorizontalScrollBarPolicy(Qt::ScrollBarPolicy policy);
+    Qt::ScrollBarPolicy verticalScrollBarPolicy() const;
+    void setVerticalScrollBarPolicy(Qt::ScrollBarPolicy policy);
+    // Whether the selection disappears while the control has no focus.
+    bool hideSelection() const { return m_hideSelection; }
+    void setHideSelection(bool on);
+    // The most characters the user may type, paste or drop (0: no limit);
+    // an insertion that would pass it is refused whole. The program's own
+    // changes are not limited.
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int length) { m_maxLength = std::max(0, length); }
+    // Whether `count` more characters, in place of the selection, keep the
+    // text within maxLength.
+    bool canTake(int count) const;
 
-    // Formats of the selection (of the caret's position when it is empty).
+    // ---- formats of the selection (of the caret's position when it is empty)
     CharFormat selectionCharFormat() const;
     void setSelectionCharFormat(const CharFormat& format);
     ParaFormat paragraphFormat() const;
@@ -88,35 +146,57 @@ public:
     // setText.
     QFont defaultFont() const;
     void setDefaultFont(const QFont& font);
+    // The colour of text that has no colour of its own (the automatic colour).
+    QColor textColor() const;
+    void setTextColor(const QColor& color);
 
+    // ---- clipboard: copy, cut and paste carry RTF (as text/rtf,
+    // text/richtext and application/rtf) and plain text, and paste takes a
+    // metafile picture too when there is no text. A read-only control copies
+    // but neither cuts nor pastes; a copy of nothing leaves the clipboard as
+    // it was. canPaste tells whether the clipboard holds what paste takes,
+    // read-only or not.
+    bool canPaste() const;
+    bool clipboardHoldsMetafile() const;
+    bool clipboardHoldsBitmap() const;
+
+    // ---- undo and redo
     bool canUndo() const;
     bool canRedo() const;
 
-    // The first match of `text` in [start, end), or -1.
+    // ---- find: the first match of `text` in [start, end), or -1.
     int findText(const QString& text, int start, int end, FindFlags flags) const;
 
+    // ---- printing
     // Lays out the text from `start` into a page of `pageTwips` (relative to
     // the device's printable area) on `device`, draws it with `painter` when
     // one is given, and answers the position of the first character that did
     // not fit (the text's length when all did). A page always takes at least
     // one line, so a caller stepping page by page always ends.
     int formatRange(QPaintDevice* device, QPainter* painter, const QRect& pageTwips, int start);
-    // The length of the text in positions, as formatRange counts them.
-    int textLength() const;
 
-    // Embedded objects: a file carried inside the text with its picture (the
-    // desktop's icon for the file when `picture` is null). The new object
-    // replaces the selection and becomes the selection.
+    // ---- embedded objects: a file carried inside the text with its picture
+    // (the desktop's icon for the file when `picture` is null). The new
+    // object replaces the selection and becomes the selection.
     void insertObject(const QString& className, const QString& fileName, const QByteArray& data, const QImage& picture);
     // The object when the selection is exactly one object character.
     std::optional<Object> selectedObject() const;
     QStringList objectVerbs() const;
     // Opens the selected object's file with `opener` (by default the
     // desktop's program for it) and watches the file: when it is saved, the
-    // object takes its new bytes and objectChanged() is emitted.
+    // object takes its new bytes and objectChanged() is emitted. The file is
+    // made new at each opening, in a folder of its own inside a private
+    // folder of the control's, under the last part of the object's name.
     void doObjectVerb(int index);
     using Opener = std::function<bool(const QString& path)>;
     void setObjectOpener(Opener opener) { m_opener = std::move(opener); }
+
+public slots:
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
 
 signals:
     void contentChanged();
@@ -124,19 +204,47 @@ signals:
     void objectChanged();
 
 protected:
-    QMimeData* createMimeDataFromSelection() const override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    // Events of the text arrive here, whichever of the control's widgets the
+    // window system gave them to; an override calls RichEdit's to have the
+    // control act on the event as it would by itself.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Runs before the text is drawn.
+    virtual void aboutToPaint() {}
+
+    bool event(QEvent* event) override;
 
 private:
+    class View;
+    friend QTextDocument& richEditDocument(const RichEdit& edit);
+
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor& cursor);
     void insertPlainBytes(const QByteArray& bytes, QTextCursor& cursor);
     void objectFileChanged(const QString& path);
+    QMimeData* mimeDataFromSelection() const;
+    bool canInsertFrom(const QMimeData* source) const;
+    void insertFrom(const QMimeData* source);
+    void showSelectionColours();
 
+    View* m_view = nullptr;
+    QEvent* m_forwarded = nullptr;  // an event the view passed here, on its way up
     int m_version = 2;
+    int m_maxLength = 0;
+    bool m_hideSelection = false;
     Opener m_opener;
     // Files of objects opened by a verb: path -> the object's picture name.
     std::unique_ptr<QTemporaryDir> m_objectDir;
     QFileSystemWatcher* m_watcher = nullptr;
     std::map<QString, QString> m_openObjects;
+    int m_openings = 0;
     std::unique_ptr<PageFormatter> m_pages;
 };

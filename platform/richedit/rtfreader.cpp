@@ -4,11 +4,14 @@
 #include "platform/richedit/documentunits.h"
 #include "platform/richedit/rtfname.h"
 #include "platform/richedit/rtfreaderror.h"
+#include "platform/richedit/rtfstate.h"
+#include "platform/richedit/rtfstylesheet.h"
 
 #include <QAtomicInt>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,45 +52,18 @@ enum class Dest {
     ObjClass,
     ObjData,
     Pn,          // old-style numbering of the paragraph
+    StyleSheet,
+    StyleEntry,  // one style of the sheet: its formats; its name is dropped
 };
 
 // What a group began, so its end can finish it.
-enum class Owner { None, Pict, Object, ObjClass, ObjName, Pn, FontEntry, List, ListLevel, Override };
-
-struct CharState {
-    int font = -1;  // font number, -1 for none named
-    int halfPoints = 0;  // 0: the document's default size
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    int foreground = -1;  // colour table index; -1 (or an empty entry) is automatic
-    int background = -1;  // -1 (or an empty entry) is none
-
-    bool operator==(const CharState&) const = default;
-};
-
-struct ParaState {
-    int align = 0;  // 0 left, 1 right, 2 centre, 3 justify
-    int left = 0;
-    int right = 0;
-    int first = 0;
-    int before = 0;
-    int after = 0;
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    std::vector<int> tabs;
-    int numbering = 0;  // 0, or a QTextListFormat::Style
-    int listOverride = 0;
-    int listLevel = 0;
-    bool pageBreakBefore = false;
-};
+enum class Owner { None, Pict, Object, ObjClass, ObjName, Pn, FontEntry, List, ListLevel, Override, StyleEntry };
 
 struct State {
     Dest dest = Dest::Text;
     Owner owner = Owner::None;
-    CharState chars;
-    ParaState para;
+    RtfChars chars;
+    RtfParagraph para;
     int unicodeSkip = 1;
 };
 
@@ -116,7 +92,9 @@ enum class Word {
     Unknown,
     // destinations
     Rtf, FontTbl, ColorTbl, ListTable, ListOverrideTable, List, ListLevel, ListOverride, Pict, Object,
-    ObjClass, ObjName, ObjData, Result, Pn, Field, FldRslt, ShpPict, SkipDest,
+    ObjClass, ObjName, ObjData, Result, Pn, Field, FldRslt, ShpPict, SkipDest, StyleSheet,
+    // styles
+    S, Cs, OtherStyle, SBasedOn,
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // fonts and colours
@@ -125,7 +103,7 @@ enum class Word {
     Plain, B, I, Ul, UlNone, Strike, Fs, Cf, Cb, Highlight,
     // paragraphs
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tb, PageBb, Ls, Ilvl,
-    ListId, LevelNfc, PnLvlBlt, PnLvlBody, PnDec, PnLcLtr, PnUcLtr, PnLcRm, PnUcRm,
+    ListId, LevelNfc, PnLvlBody, PnNumber,
     // pictures and objects
     PngBlip, JpegBlip, WmetaFile, EmfBlip, DibItmap, WbItmap, MacPict, PicW, PicH, PicWGoal, PicHGoal,
     PicScaleX, PicScaleY, ObjW, ObjH,
@@ -135,88 +113,112 @@ enum class Word {
 
 struct WordInfo {
     Word word;
-    char16_t character = 0;  // for Word::Char
+    int value = 0;  // the character of Word::Char, the numbering of Word::PnNumber
 };
 
 const std::unordered_map<std::string_view, WordInfo>& words()
 {
-    static const std::unordered_map<std::string_view, WordInfo> table = {
-        {"rtf", {Word::Rtf}}, {"fonttbl", {Word::FontTbl}}, {"colortbl", {Word::ColorTbl}},
-        {"listtable", {Word::ListTable}}, {"listoverridetable", {Word::ListOverrideTable}},
-        {"list", {Word::List}}, {"listlevel", {Word::ListLevel}}, {"listoverride", {Word::ListOverride}},
-        {"pict", {Word::Pict}}, {"object", {Word::Object}}, {"objclass", {Word::ObjClass}},
-        {"objdata", {Word::ObjData}}, {"result", {Word::Result}}, {"pn", {Word::Pn}},
-        {"field", {Word::Field}}, {"fldrslt", {Word::FldRslt}}, {"shppict", {Word::ShpPict}},
-        {"shprslt", {Word::FldRslt}}, {"shp", {Word::Field}},
-        // Destinations that hold no text of the document.
-        {"info", {Word::SkipDest}}, {"stylesheet", {Word::SkipDest}}, {"header", {Word::SkipDest}},
-        {"headerl", {Word::SkipDest}}, {"headerr", {Word::SkipDest}}, {"headerf", {Word::SkipDest}},
-        {"footer", {Word::SkipDest}}, {"footerl", {Word::SkipDest}}, {"footerr", {Word::SkipDest}},
-        {"footerf", {Word::SkipDest}}, {"footnote", {Word::SkipDest}}, {"annotation", {Word::SkipDest}},
-        {"atnid", {Word::SkipDest}}, {"atnauthor", {Word::SkipDest}}, {"pgdsctbl", {Word::SkipDest}},
-        {"rsidtbl", {Word::SkipDest}}, {"xmlnstbl", {Word::SkipDest}}, {"listtext", {Word::SkipDest}},
-        {"pntext", {Word::SkipDest}}, {"fldinst", {Word::SkipDest}}, {"themedata", {Word::SkipDest}},
-        {"colorschememapping", {Word::SkipDest}}, {"latentstyles", {Word::SkipDest}},
-        {"datastore", {Word::SkipDest}}, {"generator", {Word::SkipDest}}, {"bkmkstart", {Word::SkipDest}},
-        {"bkmkend", {Word::SkipDest}}, {"ftnsep", {Word::SkipDest}}, {"ftnsepc", {Word::SkipDest}},
-        {"aftnsep", {Word::SkipDest}}, {"aftnsepc", {Word::SkipDest}}, {"template", {Word::SkipDest}},
-        {"filetbl", {Word::SkipDest}}, {"revtbl", {Word::SkipDest}}, {"userprops", {Word::SkipDest}},
-        {"mmathPr", {Word::SkipDest}}, {"pnseclvl", {Word::SkipDest}}, {"txe", {Word::SkipDest}},
-        {"xe", {Word::SkipDest}}, {"tc", {Word::SkipDest}}, {"docvar", {Word::SkipDest}},
-        {"objalias", {Word::SkipDest}}, {"objsect", {Word::SkipDest}}, {"objname", {Word::ObjName}},
-        {"objtime", {Word::SkipDest}}, {"picprop", {Word::SkipDest}}, {"blipuid", {Word::SkipDest}},
-        {"leveltext", {Word::SkipDest}}, {"levelnumbers", {Word::SkipDest}}, {"listname", {Word::SkipDest}},
-        {"nonshppict", {Word::SkipDest}}, {"shpinst", {Word::SkipDest}}, {"nonesttables", {Word::SkipDest}},
-        {"falt", {Word::SkipDest}}, {"panose", {Word::SkipDest}}, {"fname", {Word::SkipDest}},
-        {"author", {Word::SkipDest}}, {"operator", {Word::SkipDest}}, {"title", {Word::SkipDest}},
-        {"subject", {Word::SkipDest}}, {"keywords", {Word::SkipDest}}, {"comment", {Word::SkipDest}},
-        {"doccomm", {Word::SkipDest}}, {"company", {Word::SkipDest}}, {"category", {Word::SkipDest}},
-        {"manager", {Word::SkipDest}}, {"hlinkbase", {Word::SkipDest}}, {"formfield", {Word::SkipDest}},
-        {"datafield", {Word::SkipDest}}, {"sv", {Word::SkipDest}}, {"sn", {Word::SkipDest}},
-        {"pntxta", {Word::SkipDest}}, {"pntxtb", {Word::SkipDest}},
-        {"ansi", {Word::Ansi}}, {"mac", {Word::Mac}}, {"pc", {Word::Pc}}, {"pca", {Word::Pca}},
-        {"ansicpg", {Word::AnsiCpg}}, {"deff", {Word::Deff}}, {"uc", {Word::Uc}}, {"u", {Word::U}},
-        {"bin", {Word::Bin}},
-        {"f", {Word::F}}, {"fcharset", {Word::FCharset}}, {"cpg", {Word::Cpg}}, {"red", {Word::Red}},
-        {"green", {Word::Green}}, {"blue", {Word::Blue}},
-        {"plain", {Word::Plain}}, {"b", {Word::B}}, {"i", {Word::I}}, {"ul", {Word::Ul}},
-        {"uld", {Word::Ul}}, {"uldash", {Word::Ul}}, {"uldashd", {Word::Ul}}, {"uldashdd", {Word::Ul}},
-        {"uldb", {Word::Ul}}, {"ulhwave", {Word::Ul}}, {"ulldash", {Word::Ul}}, {"ulth", {Word::Ul}},
-        {"ulthd", {Word::Ul}}, {"ulthdash", {Word::Ul}}, {"ulthdashd", {Word::Ul}},
-        {"ulthdashdd", {Word::Ul}}, {"ulthldash", {Word::Ul}}, {"ululdbwave", {Word::Ul}},
-        {"ulw", {Word::Ul}}, {"ulwave", {Word::Ul}}, {"ulnone", {Word::UlNone}},
-        {"strike", {Word::Strike}}, {"striked", {Word::Strike}}, {"fs", {Word::Fs}}, {"cf", {Word::Cf}},
-        {"cb", {Word::Cb}}, {"chcbpat", {Word::Cb}}, {"highlight", {Word::Highlight}},
-        {"pard", {Word::Pard}}, {"ql", {Word::Ql}}, {"qr", {Word::Qr}}, {"qc", {Word::Qc}},
-        {"qj", {Word::Qj}}, {"qd", {Word::Qj}}, {"li", {Word::Li}}, {"lin", {Word::Li}},
-        {"ri", {Word::Ri}}, {"rin", {Word::Ri}}, {"fi", {Word::Fi}}, {"sb", {Word::Sb}},
-        {"sa", {Word::Sa}}, {"sl", {Word::Sl}}, {"slmult", {Word::SlMult}}, {"tx", {Word::Tx}},
-        {"tb", {Word::Tb}}, {"pagebb", {Word::PageBb}}, {"ls", {Word::Ls}}, {"ilvl", {Word::Ilvl}},
-        {"listid", {Word::ListId}}, {"levelnfc", {Word::LevelNfc}}, {"levelnfcn", {Word::LevelNfc}},
-        {"pnlvlblt", {Word::PnLvlBlt}}, {"pnlvlbody", {Word::PnLvlBody}}, {"pnlvlcont", {Word::PnLvlBody}},
-        {"pndec", {Word::PnDec}}, {"pnlcltr", {Word::PnLcLtr}}, {"pnucltr", {Word::PnUcLtr}},
-        {"pnlcrm", {Word::PnLcRm}}, {"pnucrm", {Word::PnUcRm}},
-        {"pngblip", {Word::PngBlip}}, {"jpegblip", {Word::JpegBlip}}, {"wmetafile", {Word::WmetaFile}},
-        {"emfblip", {Word::EmfBlip}}, {"dibitmap", {Word::DibItmap}}, {"wbitmap", {Word::WbItmap}},
-        {"macpict", {Word::MacPict}}, {"picw", {Word::PicW}}, {"pich", {Word::PicH}},
-        {"picwgoal", {Word::PicWGoal}}, {"pichgoal", {Word::PicHGoal}}, {"picscalex", {Word::PicScaleX}},
-        {"picscaley", {Word::PicScaleY}}, {"objw", {Word::ObjW}}, {"objh", {Word::ObjH}},
-        {"par", {Word::Par}}, {"sect", {Word::Sect}}, {"line", {Word::Line}}, {"tab", {Word::Tab}},
-        {"page", {Word::Page}}, {"cell", {Word::Cell}}, {"nestcell", {Word::Cell}}, {"row", {Word::Row}},
-        {"nestrow", {Word::Row}},
-        {"bullet", {Word::Char, 0x2022}}, {"emdash", {Word::Char, 0x2014}},
-        {"endash", {Word::Char, 0x2013}}, {"lquote", {Word::Char, 0x2018}},
-        {"rquote", {Word::Char, 0x2019}}, {"ldblquote", {Word::Char, 0x201C}},
-        {"rdblquote", {Word::Char, 0x201D}}, {"emspace", {Word::Char, 0x2003}},
-        {"enspace", {Word::Char, 0x2002}}, {"qmspace", {Word::Char, 0x2005}},
-        {"zwj", {Word::Char, 0x200D}}, {"zwnj", {Word::Char, 0x200C}}, {"zwbo", {Word::Char, 0x200B}},
-        {"zwnbo", {Word::Char, 0x2060}}, {"ltrmark", {Word::Char, 0x200E}},
-        {"rtlmark", {Word::Char, 0x200F}},
-    };
+    static const std::unordered_map<std::string_view, WordInfo> table = [] {
+        std::unordered_map<std::string_view, WordInfo> t = {
+            {"rtf", {Word::Rtf}}, {"fonttbl", {Word::FontTbl}}, {"colortbl", {Word::ColorTbl}},
+            {"listtable", {Word::ListTable}}, {"listoverridetable", {Word::ListOverrideTable}},
+            {"list", {Word::List}}, {"listlevel", {Word::ListLevel}}, {"listoverride", {Word::ListOverride}},
+            {"pict", {Word::Pict}}, {"object", {Word::Object}}, {"objclass", {Word::ObjClass}},
+            {"objdata", {Word::ObjData}}, {"result", {Word::Result}}, {"pn", {Word::Pn}},
+            {"field", {Word::Field}}, {"fldrslt", {Word::FldRslt}}, {"shppict", {Word::ShpPict}},
+            {"shprslt", {Word::FldRslt}}, {"shp", {Word::Field}},
+            // Destinations that hold no text of the document.
+            {"info", {Word::SkipDest}}, {"stylesheet", {Word::StyleSheet}}, {"header", {Word::SkipDest}},
+            {"headerl", {Word::SkipDest}}, {"headerr", {Word::SkipDest}}, {"headerf", {Word::SkipDest}},
+            {"footer", {Word::SkipDest}}, {"footerl", {Word::SkipDest}}, {"footerr", {Word::SkipDest}},
+            {"footerf", {Word::SkipDest}}, {"footnote", {Word::SkipDest}}, {"annotation", {Word::SkipDest}},
+            {"atnid", {Word::SkipDest}}, {"atnauthor", {Word::SkipDest}}, {"pgdsctbl", {Word::SkipDest}},
+            {"rsidtbl", {Word::SkipDest}}, {"xmlnstbl", {Word::SkipDest}}, {"listtext", {Word::SkipDest}},
+            {"pntext", {Word::SkipDest}}, {"fldinst", {Word::SkipDest}}, {"themedata", {Word::SkipDest}},
+            {"colorschememapping", {Word::SkipDest}}, {"latentstyles", {Word::SkipDest}},
+            {"datastore", {Word::SkipDest}}, {"generator", {Word::SkipDest}}, {"bkmkstart", {Word::SkipDest}},
+            {"bkmkend", {Word::SkipDest}}, {"ftnsep", {Word::SkipDest}}, {"ftnsepc", {Word::SkipDest}},
+            {"aftnsep", {Word::SkipDest}}, {"aftnsepc", {Word::SkipDest}}, {"template", {Word::SkipDest}},
+            {"filetbl", {Word::SkipDest}}, {"revtbl", {Word::SkipDest}}, {"userprops", {Word::SkipDest}},
+            {"mmathPr", {Word::SkipDest}}, {"pnseclvl", {Word::SkipDest}}, {"txe", {Word::SkipDest}},
+            {"xe", {Word::SkipDest}}, {"tc", {Word::SkipDest}}, {"docvar", {Word::SkipDest}},
+            {"objalias", {Word::SkipDest}}, {"objsect", {Word::SkipDest}}, {"objname", {Word::ObjName}},
+            {"objtime", {Word::SkipDest}}, {"picprop", {Word::SkipDest}}, {"blipuid", {Word::SkipDest}},
+            {"leveltext", {Word::SkipDest}}, {"levelnumbers", {Word::SkipDest}}, {"listname", {Word::SkipDest}},
+            {"nonshppict", {Word::SkipDest}}, {"shpinst", {Word::SkipDest}}, {"nonesttables", {Word::SkipDest}},
+            {"falt", {Word::SkipDest}}, {"panose", {Word::SkipDest}}, {"fname", {Word::SkipDest}},
+            {"author", {Word::SkipDest}}, {"operator", {Word::SkipDest}}, {"title", {Word::SkipDest}},
+            {"subject", {Word::SkipDest}}, {"keywords", {Word::SkipDest}}, {"comment", {Word::SkipDest}},
+            {"doccomm", {Word::SkipDest}}, {"company", {Word::SkipDest}}, {"category", {Word::SkipDest}},
+            {"manager", {Word::SkipDest}}, {"hlinkbase", {Word::SkipDest}}, {"formfield", {Word::SkipDest}},
+            {"datafield", {Word::SkipDest}}, {"sv", {Word::SkipDest}}, {"sn", {Word::SkipDest}},
+            {"pntxta", {Word::SkipDest}}, {"pntxtb", {Word::SkipDest}},
+            {"s", {Word::S}}, {"cs", {Word::Cs}}, {"ds", {Word::OtherStyle}}, {"ts", {Word::OtherStyle}},
+            {"sbasedon", {Word::SBasedOn}},
+            {"ansi", {Word::Ansi}}, {"mac", {Word::Mac}}, {"pc", {Word::Pc}}, {"pca", {Word::Pca}},
+            {"ansicpg", {Word::AnsiCpg}}, {"deff", {Word::Deff}}, {"uc", {Word::Uc}}, {"u", {Word::U}},
+            {"bin", {Word::Bin}},
+            {"f", {Word::F}}, {"fcharset", {Word::FCharset}}, {"cpg", {Word::Cpg}}, {"red", {Word::Red}},
+            {"green", {Word::Green}}, {"blue", {Word::Blue}},
+            {"plain", {Word::Plain}}, {"b", {Word::B}}, {"i", {Word::I}}, {"ul", {Word::Ul}},
+            {"uld", {Word::Ul}}, {"uldash", {Word::Ul}}, {"uldashd", {Word::Ul}}, {"uldashdd", {Word::Ul}},
+            {"uldb", {Word::Ul}}, {"ulhwave", {Word::Ul}}, {"ulldash", {Word::Ul}}, {"ulth", {Word::Ul}},
+            {"ulthd", {Word::Ul}}, {"ulthdash", {Word::Ul}}, {"ulthdashd", {Word::Ul}},
+            {"ulthdashdd", {Word::Ul}}, {"ulthldash", {Word::Ul}}, {"ululdbwave", {Word::Ul}},
+            {"ulw", {Word::Ul}}, {"ulwave", {Word::Ul}}, {"ulnone", {Word::UlNone}},
+            {"strike", {Word::Strike}}, {"striked", {Word::Strike}}, {"fs", {Word::Fs}}, {"cf", {Word::Cf}},
+            {"cb", {Word::Cb}}, {"chcbpat", {Word::Cb}}, {"highlight", {Word::Highlight}},
+            {"pard", {Word::Pard}}, {"ql", {Word::Ql}}, {"qr", {Word::Qr}}, {"qc", {Word::Qc}},
+            {"qj", {Word::Qj}}, {"qd", {Word::Qj}}, {"li", {Word::Li}}, {"lin", {Word::Li}},
+            {"ri", {Word::Ri}}, {"rin", {Word::Ri}}, {"fi", {Word::Fi}}, {"sb", {Word::Sb}},
+            {"sa", {Word::Sa}}, {"sl", {Word::Sl}}, {"slmult", {Word::SlMult}}, {"tx", {Word::Tx}},
+            {"tb", {Word::Tb}}, {"pagebb", {Word::PageBb}}, {"ls", {Word::Ls}}, {"ilvl", {Word::Ilvl}},
+            {"listid", {Word::ListId}}, {"levelnfc", {Word::LevelNfc}}, {"levelnfcn", {Word::LevelNfc}},
+            {"pnlvlbody", {Word::PnLvlBody}}, {"pnlvlcont", {Word::PnLvlBody}},
+            {"pngblip", {Word::PngBlip}}, {"jpegblip", {Word::JpegBlip}}, {"wmetafile", {Word::WmetaFile}},
+            {"emfblip", {Word::EmfBlip}}, {"dibitmap", {Word::DibItmap}}, {"wbitmap", {Word::WbItmap}},
+            {"macpict", {Word::MacPict}}, {"picw", {Word::PicW}}, {"pich", {Word::PicH}},
+            {"picwgoal", {Word::PicWGoal}}, {"pichgoal", {Word::PicHGoal}}, {"picscalex", {Word::PicScaleX}},
+            {"picscaley", {Word::PicScaleY}}, {"objw", {Word::ObjW}}, {"objh", {Word::ObjH}},
+            {"par", {Word::Par}}, {"sect", {Word::Sect}}, {"line", {Word::Line}}, {"tab", {Word::Tab}},
+            {"page", {Word::Page}}, {"cell", {Word::Cell}}, {"nestcell", {Word::Cell}}, {"row", {Word::Row}},
+            {"nestrow", {Word::Row}},
+            {"bullet", {Word::Char, 0x2022}}, {"emdash", {Word::Char, 0x2014}},
+            {"endash", {Word::Char, 0x2013}}, {"lquote", {Word::Char, 0x2018}},
+            {"rquote", {Word::Char, 0x2019}}, {"ldblquote", {Word::Char, 0x201C}},
+            {"rdblquote", {Word::Char, 0x201D}}, {"emspace", {Word::Char, 0x2003}},
+            {"enspace", {Word::Char, 0x2002}}, {"qmspace", {Word::Char, 0x2005}},
+            {"zwj", {Word::Char, 0x200D}}, {"zwnj", {Word::Char, 0x200C}}, {"zwbo", {Word::Char, 0x200B}},
+            {"zwnbo", {Word::Char, 0x2060}}, {"ltrmark", {Word::Char, 0x200E}},
+            {"rtlmark", {Word::Char, 0x200F}},
+        };
+        // The older paragraph numbering names each kind with a word of its own.
+        for (const DocumentUnits::Numbering& n : DocumentUnits::numberings)
+            t.emplace(n.pnWord, WordInfo{Word::PnNumber, int(n.number)});
+        return t;
+    }();
     return table;
 }
 
 int clampTwips(long long v) { return int(std::clamp<long long>(v, -maxTwips, maxTwips)); }
+
+// The size a metafile's header says it draws at, in twips; empty when the
+// data has no such header. A placeable metafile gives its box in units of
+// which `inch` make an inch; an enhanced one its frame in 0.01 mm.
+QSize metafileTwips(const QString& kind, const QByteArray& data)
+{
+    const auto u16 = [&](int at) { return int(quint8(data[at])) | int(quint8(data[at + 1])) << 8; };
+    const auto i16 = [&](int at) { return int(qint16(u16(at))); };
+    const auto i32 = [&](int at) { return qint32(quint32(u16(at)) | quint32(u16(at + 2)) << 16); };
+    const auto twips = [](long long length, long long perInch) {
+        return int(std::clamp<long long>(length * 1440 / perInch, 0, maxTwips));
+    };
+    if (kind == QLatin1String("wmf") && data.size() >= 22 && u16(0) == 0xCDD7 && u16(2) == 0x9AC6 && u16(14) > 0)
+        return QSize(twips(i16(10) - i16(6), u16(14)), twips(i16(12) - i16(8), u16(14)));
+    if (kind == QLatin1String("emf") && data.size() >= 44 && i32(0) == 1 && i32(40) == 0x464D4520)
+        return QSize(twips((long long)i32(32) - i32(24), 2540), twips((long long)i32(36) - i32(28), 2540));
+    return QSize(0, 0);
+}
 
 QAtomicInt pictureSerial;
 
@@ -238,7 +240,12 @@ private:
     bool skipFallbackByte(unsigned char b);
     void appendTextByte(unsigned char b);
 
+    int fontNumber(const RtfChars& s) const { return s.font >= 0 ? s.font : m_defaultFont; }
+    std::optional<int> draftCodePage() const;
     int codePage() const;
+    RtfChars plainChars(const RtfParagraph& para);
+    bool formatWord(Word word, bool hasParam, int p, RtfChars& c, RtfParagraph& para, unsigned& charFields,
+                    unsigned& paragraphFields);
     void flushBytes();
     void flushText();
     void appendText(QChar c);
@@ -246,9 +253,9 @@ private:
     void finishDocument();
     void endParagraph();
     void applyParagraph();
-    QTextCharFormat charFormat(const CharState& s);
-    QTextBlockFormat blockFormat(const ParaState& p) const;
-    int listStyle(const ParaState& p) const;
+    QTextCharFormat charFormat(const RtfChars& s);
+    QTextBlockFormat blockFormat(const RtfParagraph& p) const;
+    ParaFormat::Number numbering(const RtfParagraph& p) const;
     void finishPicture();
     void finishObject();
     void insertObjectCharacter(QTextImageFormat format);
@@ -279,9 +286,18 @@ private:
     std::map<int, std::vector<int>> m_lists;  // list id -> level number formats
     std::map<int, int> m_overrides;           // \ls number -> list id
     int m_listDraftId = 0;
-    std::vector<int> m_listDraftLevels;
+    std::vector<int> m_listDraftLevels;  // \levelnfc of each level
     int m_overrideDraftList = 0;
     int m_overrideDraftLs = 0;
+
+    RtfStyleSheet m_styles;
+    struct StyleDraft {
+        int number = 0;  // an entry without \s is style 0
+        bool other = false;  // a table or section style: not one of ours
+        int basedOn = -1;
+        unsigned charFields = 0;
+        unsigned paragraphFields = 0;
+    } m_styleDraft;
 
     Picture m_picture;
     bool m_inPicture = false;
@@ -294,9 +310,9 @@ private:
     QByteArray m_bytes;          // undecoded text bytes
     int m_bytesCodePage = 1252;
     QString m_text;              // decoded, not yet inserted
-    CharState m_textState;
+    RtfChars m_textState;
     bool m_haveFormat = false;
-    CharState m_formatState;
+    RtfChars m_formatState;
     QTextCharFormat m_format;
 
     bool m_pendingBlock = false;  // a paragraph ended; the next content opens a new one
@@ -412,6 +428,14 @@ void Parser::pushGroup()
         s.dest = Dest::Text;  // the document's own group
     if (s.dest == Dest::Pict || s.dest == Dest::ObjClass || s.dest == Dest::ObjData)
         s.dest = Dest::Skip;
+    if (s.dest == Dest::StyleSheet) {
+        // Each group of the sheet is one style; its formats start from nothing.
+        s.dest = Dest::StyleEntry;
+        s.owner = Owner::StyleEntry;
+        s.chars = RtfChars{};
+        s.para = RtfParagraph{};
+        m_styleDraft = StyleDraft{};
+    }
     m_stack.push_back(std::move(s));
 }
 
@@ -463,6 +487,12 @@ void Parser::popGroup()
             m_overrides[m_overrideDraftLs] = m_overrideDraftList;
         m_overrideDraftLs = m_overrideDraftList = 0;
         break;
+    case Owner::StyleEntry:
+        // An entry of a kind this reader does not know was skipped whole.
+        if (closing.dest == Dest::StyleEntry && !m_styleDraft.other)
+            m_styles.add(m_styleDraft.number, {closing.chars, m_styleDraft.charFields, closing.para,
+                                               m_styleDraft.paragraphFields, m_styleDraft.basedOn});
+        break;
     case Owner::None: break;
     }
     if (m_stack.size() == 1)
@@ -477,13 +507,32 @@ bool Parser::consumeSkip()
     return true;
 }
 
+// The code page of the font table entry being read: its own \cpg, else that
+// of its \fcharset; none for the document's.
+std::optional<int> Parser::draftCodePage() const
+{
+    if (m_fontDraftCpg)
+        return m_fontDraftCpg;
+    return m_fontDraftCharset ? CodePage::forCharset(*m_fontDraftCharset) : std::nullopt;
+}
+
 int Parser::codePage() const
 {
-    const CharState& s = m_stack.back().chars;
-    auto it = m_fonts.find(s.font);
+    auto it = m_fonts.find(fontNumber(m_stack.back().chars));
     if (it != m_fonts.end() && it->second.codePage)
         return *it->second.codePage;
     return m_ansiCodePage;
+}
+
+// The characters after \plain: RTF's defaults under the paragraph style's.
+RtfChars Parser::plainChars(const RtfParagraph& para)
+{
+    RtfChars c;
+    if (para.style >= 0) {
+        const RtfStyleSheet::Style& style = m_styles.resolved(para.style);
+        c.overlay(style.chars, style.charFields);
+    }
+    return c;
 }
 
 void Parser::textByte(unsigned char b)
@@ -596,7 +645,7 @@ void Parser::flushBytes()
 void Parser::appendText(QChar c)
 {
     flushBytes();
-    const CharState& s = top().chars;
+    const RtfChars& s = top().chars;
     if (!m_text.isEmpty() && !(m_textState == s))
         flushText();
     m_textState = s;
@@ -641,12 +690,12 @@ void Parser::endParagraph()
     m_pendingBlock = true;
 }
 
-QTextCharFormat Parser::charFormat(const CharState& s)
+QTextCharFormat Parser::charFormat(const RtfChars& s)
 {
     if (m_haveFormat && m_formatState == s)
         return m_format;
     QTextCharFormat f;
-    auto font = m_fonts.find(s.font);
+    auto font = m_fonts.find(fontNumber(s));
     if (font != m_fonts.end() && !font->second.name.isEmpty())
         f.setFontFamilies(QStringList{font->second.name});
     if (s.halfPoints > 0)
@@ -666,7 +715,8 @@ QTextCharFormat Parser::charFormat(const CharState& s)
     return f;
 }
 
-int Parser::listStyle(const ParaState& p) const
+// The paragraph's numbering: its own, or that of its list's level.
+ParaFormat::Number Parser::numbering(const RtfParagraph& p) const
 {
     if (p.listOverride == 0)
         return p.numbering;
@@ -678,20 +728,11 @@ int Parser::listStyle(const ParaState& p) const
             levels = &list->second;
     }
     if (!levels || levels->empty())
-        return QTextListFormat::ListDisc;
-    const int nfc = (*levels)[std::size_t(std::clamp(p.listLevel, 0, int(levels->size()) - 1))];
-    switch (nfc) {
-    case 23: return QTextListFormat::ListDisc;
-    case 255: return 0;
-    case 1: return QTextListFormat::ListUpperRoman;
-    case 2: return QTextListFormat::ListLowerRoman;
-    case 3: return QTextListFormat::ListUpperAlpha;
-    case 4: return QTextListFormat::ListLowerAlpha;
-    default: return QTextListFormat::ListDecimal;
-    }
+        return ParaFormat::Number::Bullet;
+    return DocumentUnits::numberOfLevelNfc((*levels)[std::size_t(std::clamp(p.listLevel, 0, int(levels->size()) - 1))]);
 }
 
-QTextBlockFormat Parser::blockFormat(const ParaState& p) const
+QTextBlockFormat Parser::blockFormat(const RtfParagraph& p) const
 {
     QTextBlockFormat f;
     f.setAlignment(DocumentUnits::alignment(p.align));
@@ -699,7 +740,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) const
     f.setRightMargin(twipsToPixels(p.right));
     f.setTopMargin(twipsToPixels(p.before));
     f.setBottomMargin(twipsToPixels(p.after));
-    if (listStyle(p) != 0) {
+    if (numbering(p) != ParaFormat::Number::None) {
         f.setTextIndent(0);
         f.setProperty(DocumentUnits::ListFirstIndent, p.first);
     } else {
@@ -724,7 +765,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) const
 
 void Parser::applyParagraph()
 {
-    const ParaState& p = top().para;
+    const RtfParagraph& p = top().para;
     QTextBlockFormat f = blockFormat(p);
     if (m_pageBreakNext) {
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -734,18 +775,24 @@ void Parser::applyParagraph()
     QTextBlock block = m_cursor.block();
     if (block.length() <= 1)
         m_cursor.setBlockCharFormat(charFormat(top().chars));
-    const int style = listStyle(p);
-    if (style != 0) {
-        QTextBlock previous = block.previous();
-        QTextList* list = previous.isValid() ? previous.textList() : nullptr;
-        if (list && list->format().style() == QTextListFormat::Style(style) && list->count() < maxListItems) {
-            list->add(block);
-        } else {
-            QTextListFormat lf;
-            lf.setStyle(QTextListFormat::Style(style));
-            lf.setIndent(0);
-            m_cursor.createList(lf);
-        }
+    const ParaFormat::Number number = numbering(p);
+    if (number == ParaFormat::Number::None) {
+        // Read into a paragraph of a list, the paragraph takes the RTF's
+        // format, which has none.
+        if (QTextList* list = block.textList())
+            list->remove(block);
+        return;
+    }
+    const QTextListFormat::Style style = DocumentUnits::listStyle(number);
+    QTextBlock previous = block.previous();
+    QTextList* list = previous.isValid() ? previous.textList() : nullptr;
+    if (list && list->format().style() == style && list->count() < maxListItems) {
+        list->add(block);
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(style);
+        lf.setIndent(0);
+        m_cursor.createList(lf);
     }
 }
 
@@ -773,9 +820,15 @@ void Parser::finishPicture()
         reader.setAutoTransform(false);
         image = reader.read();
     }
-    // Display size: the goal size in twips, scaled; else the stored size.
+    // Display size: the goal size in twips, scaled; else the stored size;
+    // else, for a metafile, the size its header gives.
     int widthTwips = pic.goalw > 0 ? pic.goalw : 0;
     int heightTwips = pic.goalh > 0 ? pic.goalh : 0;
+    if (widthTwips == 0 && heightTwips == 0 && pic.picw == 0 && pic.pich == 0) {
+        const QSize header = metafileTwips(pic.kind, pic.data);
+        widthTwips = header.width();
+        heightTwips = header.height();
+    }
     if (widthTwips == 0)
         widthTwips = !image.isNull() ? image.width() * DocumentUnits::twipsPerPixel
                                      : (pic.kind == QLatin1String("png") || pic.kind == QLatin1String("jpeg")
@@ -844,9 +897,7 @@ void Parser::controlSymbol(char c)
     if (s.dest == Dest::FontTable && c == ';') {
         if (m_fontDraftNumber >= 0) {
             Font font;
-            font.codePage = m_fontDraftCpg ? m_fontDraftCpg
-                                           : (m_fontDraftCharset ? CodePage::forCharset(*m_fontDraftCharset)
-                                                                 : std::nullopt);
+            font.codePage = draftCodePage();
             const int cp = font.codePage.value_or(m_ansiCodePage);
             QString name = m_fontDraftText;
             CodePage::decode(cp, m_fontDraftName.constData(), int(m_fontDraftName.size()), name);
@@ -901,7 +952,6 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
     const WordInfo info = found == words().end() ? WordInfo{Word::Unknown} : found->second;
     State& s = top();
     const int p = int(param);
-    const bool on = !hasParam || param != 0;
 
     if (info.word == Word::Bin) {
         // Binary data: its bytes are no RTF, whatever destination holds them.
@@ -915,7 +965,9 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
     }
     if (s.dest == Dest::Skip || m_overflow > 0)
         return;
-    if (optional && (info.word == Word::Unknown || s.dest != Dest::Text)) {
+    // A style of the sheet is one such destination (\*\cs); anything else
+    // optional this reader knows only in the document's text.
+    if (optional && (info.word == Word::Unknown || (s.dest != Dest::Text && s.dest != Dest::StyleEntry))) {
         // An optional destination this reader does not know: drop it.
         if (s.dest != Dest::ListTable && s.dest != Dest::OverrideTable)
             flushText();
@@ -1007,13 +1059,18 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
         if (s.dest == Dest::Text) {
             s.dest = Dest::Pn;
             s.owner = Owner::Pn;
-            s.para.numbering = QTextListFormat::ListDisc;
+            s.para.numbering = ParaFormat::Number::Bullet;
         }
         return;
     case Word::SkipDest:
         if (s.dest == Dest::Text)
             flushText();
         s.dest = Dest::Skip;
+        return;
+    case Word::StyleSheet:
+        if (s.dest == Dest::Text)
+            flushText();
+        s.dest = s.dest == Dest::Text ? Dest::StyleSheet : Dest::Skip;
         return;
     // --- document
     case Word::Ansi: m_ansiCodePage = 1252; return;
@@ -1039,10 +1096,7 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
                 v += 65536;
             if (s.dest == Dest::FontTable) {
                 // The bytes before it are in the font's code page; decode them first.
-                const std::optional<int> cp = m_fontDraftCpg ? m_fontDraftCpg
-                                                             : (m_fontDraftCharset ? CodePage::forCharset(*m_fontDraftCharset)
-                                                                                   : std::nullopt);
-                CodePage::decode(cp.value_or(m_ansiCodePage), m_fontDraftName.constData(),
+                CodePage::decode(draftCodePage().value_or(m_ansiCodePage), m_fontDraftName.constData(),
                                  int(m_fontDraftName.size()), m_fontDraftText);
                 m_fontDraftName.clear();
                 if (v != 0)
@@ -1064,10 +1118,13 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
             m_fontDraftCharset.reset();
             m_fontDraftCpg.reset();
             s.owner = Owner::FontEntry;
-        } else if (s.dest == Dest::Text || s.dest == Dest::Pn) {
-            s.chars.font = p;
+            return;
         }
-        return;
+        if (s.dest == Dest::Pn) {
+            s.chars.font = p;
+            return;
+        }
+        break;  // a format of the text or of a style
     case Word::FCharset:
         if (s.dest == Dest::FontTable)
             m_fontDraftCharset = p;
@@ -1113,60 +1170,53 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
     }
     if (s.dest == Dest::Pn) {
         switch (info.word) {
-        case Word::PnLvlBlt: s.para.numbering = QTextListFormat::ListDisc; break;
-        case Word::PnLvlBody:
-        case Word::PnDec: s.para.numbering = QTextListFormat::ListDecimal; break;
-        case Word::PnLcLtr: s.para.numbering = QTextListFormat::ListLowerAlpha; break;
-        case Word::PnUcLtr: s.para.numbering = QTextListFormat::ListUpperAlpha; break;
-        case Word::PnLcRm: s.para.numbering = QTextListFormat::ListLowerRoman; break;
-        case Word::PnUcRm: s.para.numbering = QTextListFormat::ListUpperRoman; break;
+        case Word::PnLvlBody: s.para.numbering = ParaFormat::Number::Arabic; break;
+        case Word::PnNumber: s.para.numbering = ParaFormat::Number(info.value); break;
         default: break;
         }
         return;
     }
+    if (s.dest == Dest::StyleEntry) {
+        switch (info.word) {
+        case Word::S:
+        case Word::Cs: m_styleDraft.number = p; return;
+        case Word::OtherStyle: m_styleDraft.other = true; return;
+        case Word::SBasedOn: m_styleDraft.basedOn = hasParam ? p : -1; return;
+        case Word::Plain:
+            s.chars = RtfChars{};
+            m_styleDraft.charFields = RtfChars::All;
+            return;
+        default:
+            formatWord(info.word, hasParam, p, s.chars, s.para, m_styleDraft.charFields,
+                       m_styleDraft.paragraphFields);
+            return;
+        }
+    }
     if (s.dest != Dest::Text)
         return;
 
-    CharState& c = s.chars;
-    ParaState& para = s.para;
+    RtfChars& c = s.chars;
+    RtfParagraph& para = s.para;
+    unsigned charFields = 0;
+    unsigned paragraphFields = 0;
+    if (formatWord(info.word, hasParam, p, c, para, charFields, paragraphFields))
+        return;
     switch (info.word) {
-    case Word::Plain: c = CharState{}; c.font = m_defaultFont; return;
-    case Word::B: c.bold = on; return;
-    case Word::I: c.italic = on; return;
-    case Word::Ul: c.underline = on; return;
-    case Word::UlNone: c.underline = false; return;
-    case Word::Strike: c.strike = on; return;
-    case Word::Fs: c.halfPoints = hasParam ? std::clamp(p, 0, 3276) : 24; return;
-    case Word::Cf: c.foreground = std::clamp(p, 0, 65535); return;
-    case Word::Cb:
-    case Word::Highlight: c.background = std::clamp(p, 0, 65535); return;
-    case Word::Pard: {
-        para = ParaState{};
+    case Word::Plain: c = plainChars(para); return;
+    case Word::Pard: para = RtfParagraph{}; return;
+    case Word::S: {
+        // The paragraph style's formats, then whatever follows over them.
+        const RtfStyleSheet::Style& style = m_styles.resolved(p);
+        para.overlay(style.paragraph, style.paragraphFields);
+        para.style = p;
+        c.overlay(style.chars, style.charFields);
         return;
     }
-    case Word::Ql: para.align = 0; return;
-    case Word::Qr: para.align = 1; return;
-    case Word::Qc: para.align = 2; return;
-    case Word::Qj: para.align = 3; return;
-    case Word::Li: para.left = clampTwips(p); return;
-    case Word::Ri: para.right = clampTwips(p); return;
-    case Word::Fi: para.first = clampTwips(p); return;
-    case Word::Sb: para.before = std::clamp(p, 0, maxTwips); return;
-    case Word::Sa: para.after = std::clamp(p, 0, maxTwips); return;
-    case Word::Sl: para.lineSpacing = hasParam ? clampTwips(p) : 0; return;
-    case Word::SlMult: para.lineMultiple = on; return;
-    case Word::Tx:
-    case Word::Tb:
-        if (int(para.tabs.size()) < maxTabs) {
-            const int t = std::clamp(p, 0, maxTwips);
-            auto at = std::lower_bound(para.tabs.begin(), para.tabs.end(), t);
-            if (at == para.tabs.end() || *at != t)
-                para.tabs.insert(at, t);
-        }
+    case Word::Cs: {
+        const RtfStyleSheet::Style& style = m_styles.resolved(p);
+        c.overlay(style.chars, style.charFields);
         return;
-    case Word::PageBb: para.pageBreakBefore = on; return;
-    case Word::Ls: para.listOverride = p; para.numbering = QTextListFormat::ListDisc; return;
-    case Word::Ilvl: para.listLevel = std::clamp(p, 0, 8); return;
+    }
     case Word::Par:
     case Word::Sect:
     case Word::Row:
@@ -1189,9 +1239,64 @@ void Parser::controlWord(std::string_view name, bool hasParam, long long param)
         beginContent();
         m_pendingCellTab = true;
         return;
-    case Word::Char: appendText(QChar(info.character)); return;
+    case Word::Char: appendText(QChar(char16_t(info.value))); return;
     default: return;
     }
+}
+
+// A word of character or paragraph format, applied to `c` or `para`; the
+// fields it set are added to `charFields` or `paragraphFields`. False for
+// any other word.
+bool Parser::formatWord(Word word, bool hasParam, int p, RtfChars& c, RtfParagraph& para, unsigned& charFields,
+                        unsigned& paragraphFields)
+{
+    const bool on = !hasParam || p != 0;
+    unsigned chars = 0;
+    unsigned paragraph = 0;
+    switch (word) {
+    case Word::F: c.font = p; chars = RtfChars::Font; break;
+    case Word::B: c.bold = on; chars = RtfChars::Bold; break;
+    case Word::I: c.italic = on; chars = RtfChars::Italic; break;
+    case Word::Ul: c.underline = on; chars = RtfChars::Underline; break;
+    case Word::UlNone: c.underline = false; chars = RtfChars::Underline; break;
+    case Word::Strike: c.strike = on; chars = RtfChars::Strike; break;
+    case Word::Fs: c.halfPoints = hasParam ? std::clamp(p, 0, 3276) : 24; chars = RtfChars::Size; break;
+    case Word::Cf: c.foreground = std::clamp(p, 0, 65535); chars = RtfChars::Foreground; break;
+    case Word::Cb:
+    case Word::Highlight: c.background = std::clamp(p, 0, 65535); chars = RtfChars::Background; break;
+    case Word::Ql: para.align = 0; paragraph = RtfParagraph::Align; break;
+    case Word::Qr: para.align = 1; paragraph = RtfParagraph::Align; break;
+    case Word::Qc: para.align = 2; paragraph = RtfParagraph::Align; break;
+    case Word::Qj: para.align = 3; paragraph = RtfParagraph::Align; break;
+    case Word::Li: para.left = clampTwips(p); paragraph = RtfParagraph::Left; break;
+    case Word::Ri: para.right = clampTwips(p); paragraph = RtfParagraph::Right; break;
+    case Word::Fi: para.first = clampTwips(p); paragraph = RtfParagraph::First; break;
+    case Word::Sb: para.before = std::clamp(p, 0, maxTwips); paragraph = RtfParagraph::Before; break;
+    case Word::Sa: para.after = std::clamp(p, 0, maxTwips); paragraph = RtfParagraph::After; break;
+    case Word::Sl: para.lineSpacing = hasParam ? clampTwips(p) : 0; paragraph = RtfParagraph::LineSpacing; break;
+    case Word::SlMult: para.lineMultiple = on; paragraph = RtfParagraph::LineSpacing; break;
+    case Word::Tx:
+    case Word::Tb:
+        if (int(para.tabs.size()) < maxTabs) {
+            const int t = std::clamp(p, 0, maxTwips);
+            auto at = std::lower_bound(para.tabs.begin(), para.tabs.end(), t);
+            if (at == para.tabs.end() || *at != t)
+                para.tabs.insert(at, t);
+        }
+        paragraph = RtfParagraph::Tabs;
+        break;
+    case Word::PageBb: para.pageBreakBefore = on; paragraph = RtfParagraph::PageBreak; break;
+    case Word::Ls:
+        para.listOverride = p;
+        para.numbering = ParaFormat::Number::Bullet;
+        paragraph = RtfParagraph::Numbering;
+        break;
+    case Word::Ilvl: para.listLevel = std::clamp(p, 0, 8); paragraph = RtfParagraph::Numbering; break;
+    default: return false;
+    }
+    charFields |= chars;
+    paragraphFields |= paragraph;
+    return true;
 }
 
 }  // namespace
@@ -1227,7 +1332,27 @@ void RtfReader::readInto(const QByteArray& bytes, QTextCursor& cursor)
     if (!looksLikeRtf(bytes))
         throw RtfReadError("the data is not RTF");
     cursor.beginEditBlock();
+    // The paragraph that holds the selection's end keeps its own format for
+    // the text after the last paragraph mark read, as its mark stays: not the
+    // format of the paragraph the selection began in, nor of the RTF's last.
+    const QTextBlock end = cursor.document()->findBlock(cursor.selectionEnd());
+    const QTextBlockFormat endFormat = end.blockFormat();
+    const QPointer<QTextList> endList = end.textList();
+    const bool endListed = endList;
+    const QTextListFormat endListFormat = endListed ? endList->format() : QTextListFormat();
     cursor.removeSelectedText();
     Parser(cursor, false).run(bytes);
+    const QTextBlock tail = cursor.block();
+    if (tail.blockFormat() != endFormat || tail.textList() != endList.data()) {
+        if (QTextList* list = tail.textList())
+            list->remove(tail);
+        QTextBlockFormat format = endFormat;
+        format.setObjectIndex(-1);
+        QTextCursor(tail).setBlockFormat(format);
+        if (endList)
+            endList->add(tail);
+        else if (endListed)  // the list went with the selected text
+            QTextCursor(tail).createList(endListFormat);
+    }
     cursor.endEditBlock();
 }

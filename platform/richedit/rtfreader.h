@@ -7,7 +7,10 @@
 // paragraph alignment, indents, spacing, line spacing, tab stops and page
 // breaks; bullets and numbered lists in both of RTF's ways of writing them;
 // pictures, embedded objects with their result picture, field results and the
-// text of tables (a cell ends with a tab, a row with a paragraph).
+// text of tables (a cell ends with a tab, a row with a paragraph). Styles of
+// the style sheet give their formats where a paragraph (\s) or a run (\cs)
+// names them, the formats written with the text over them. Text that names
+// no font or size is in the default font (\deff) at 12 points, as RTF says.
 //
 // Bytes that do not begin with "{\rtf" raise RtfReadError before anything is
 // changed. Anything after that reads as far as it makes sense: unbalanced
@@ -31,6 +34,8 @@ public:
 
     // Replaces the selection of `cursor` (or inserts at it) and leaves the
     // cursor after what was read. A final paragraph mark breaks the paragraph
-    // there; paragraph formats apply only to paragraphs the RTF ends.
+    // there; paragraph formats apply only to paragraphs the RTF ends, and the
+    // text after the last of them stays in a paragraph of the format the
+    // selection's last paragraph had.
     static void readInto(const QByteArray& bytes, QTextCursor& cursor);
 };

@@ -11,12 +11,16 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <QHash>
+
 #include <cmath>
 #include <vector>
 
 namespace {
 
 using DocumentUnits::pixelsToTwips;
+
+constexpr char hexDigits[] = "0123456789abcdef";
 
 // A run's character format, resolved against the document's default font, so
 // that the text reads back the same in a control with another default.
@@ -66,9 +70,19 @@ private:
     void writeHex(const QByteArray& data);
     void writeWord(const char* word, int value) { m_body += word; m_body += QByteArray::number(value); }
 
+    void writeHexByte(unsigned char b)
+    {
+        m_body += hexDigits[b >> 4];
+        m_body += hexDigits[b & 15];
+    }
+
     const QTextDocument& m_document;
+    // The tables in order of first use, and where each entry stands: a text
+    // may name as many colours and fonts as it has runs.
     std::vector<QString> m_fonts;
+    QHash<QString, int> m_fontIndex;
     std::vector<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
     QString m_defaultFamily;
     int m_defaultHalfPoints = 24;
     QByteArray m_body;
@@ -78,21 +92,23 @@ private:
 
 int Writer::fontIndex(const QString& family)
 {
-    for (std::size_t i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i] == family)
-            return int(i);
-    m_fonts.push_back(family);
-    return int(m_fonts.size() - 1);
+    auto it = m_fontIndex.constFind(family);
+    if (it == m_fontIndex.constEnd()) {
+        it = m_fontIndex.insert(family, int(m_fonts.size()));
+        m_fonts.push_back(family);
+    }
+    return *it;
 }
 
 int Writer::colorIndex(const QColor& color)
 {
     const QRgb rgb = color.rgb();
-    for (std::size_t i = 1; i < m_colors.size(); ++i)
-        if (m_colors[i].rgb() == rgb)
-            return int(i);
-    m_colors.push_back(QColor(rgb));
-    return int(m_colors.size() - 1);
+    auto it = m_colorIndex.constFind(rgb);
+    if (it == m_colorIndex.constEnd()) {
+        it = m_colorIndex.insert(rgb, int(m_colors.size()));
+        m_colors.push_back(QColor(rgb));
+    }
+    return *it;
 }
 
 Chars Writer::charsOf(const QTextCharFormat& format)
@@ -142,7 +158,7 @@ void Writer::writeChars(const Chars& c)
     if (c.foreground)
         writeWord("\\cf", c.foreground);
     if (c.background)
-        writeWord("\\highlight", c.background);
+        writeWord("\\chcbpat", c.background);
     m_body += ' ';
     m_chars = c;
     m_haveChars = true;
@@ -193,24 +209,16 @@ void Writer::writeParagraph(const QTextBlock& block)
     if (list) {
         // Numbering as the old paragraph-numbering group, with the marker's
         // text beside it for readers that show \pntext rather than number.
-        const QTextListFormat::Style style = list->format().style();
-        const char* kind = "\\pnlvlblt";
-        switch (style) {
-        case QTextListFormat::ListDecimal: kind = "\\pnlvlbody\\pndec"; break;
-        case QTextListFormat::ListLowerAlpha: kind = "\\pnlvlbody\\pnlcltr"; break;
-        case QTextListFormat::ListUpperAlpha: kind = "\\pnlvlbody\\pnucltr"; break;
-        case QTextListFormat::ListLowerRoman: kind = "\\pnlvlbody\\pnlcrm"; break;
-        case QTextListFormat::ListUpperRoman: kind = "\\pnlvlbody\\pnucrm"; break;
-        default: break;
-        }
+        const ParaFormat::Number number = DocumentUnits::numberOf(list->format().style());
         m_body += "{\\*\\pn";
-        m_body += kind;
-        if (!(style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
-              style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
-              style == QTextListFormat::ListUpperRoman))
-            m_body += "{\\pntxtb\\'b7}";
-        else
+        if (number == ParaFormat::Number::Bullet) {
+            m_body += "\\pnlvlblt{\\pntxtb\\'b7}";
+        } else {
+            for (const DocumentUnits::Numbering& n : DocumentUnits::numberings)
+                if (n.number == number)
+                    m_body += QByteArray("\\pnlvlbody\\") + n.pnWord;
             m_body += "\\pnstart1{\\pntxta.}";
+        }
         m_body += '}';
     }
     m_haveChars = false;  // every paragraph's first run states its format
@@ -236,10 +244,8 @@ void Writer::writeText(const QString& text)
         }
         if (c >= 0x80) {
             if (const auto b = CodePage::encode1252(c)) {
-                static const char hex[] = "0123456789abcdef";
                 m_body += "\\'";
-                m_body += hex[*b >> 4];
-                m_body += hex[*b & 15];
+                writeHexByte(*b);
                 continue;
             }
         }
@@ -261,10 +267,8 @@ void Writer::writeName(const QString& raw, bool unicode)
                 m_body += '\\';
             m_body += char(c);
         } else if (const auto b = c >= 0x80 ? CodePage::encode1252(c) : std::nullopt) {
-            static const char hex[] = "0123456789abcdef";
             m_body += "\\'";
-            m_body += hex[*b >> 4];
-            m_body += hex[*b & 15];
+            writeHexByte(*b);
         } else if (c >= 0x80) {
             if (unicode)
                 m_body += "\\u" + QByteArray::number(int(int16_t(c)));
@@ -275,13 +279,10 @@ void Writer::writeName(const QString& raw, bool unicode)
 
 void Writer::writeHex(const QByteArray& data)
 {
-    static const char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < data.size(); ++i) {
         if (i % 64 == 0)
             m_body += "\r\n";
-        const unsigned char b = static_cast<unsigned char>(data[i]);
-        m_body += hex[b >> 4];
-        m_body += hex[b & 15];
+        writeHexByte(static_cast<unsigned char>(data[i]));
     }
 }
 

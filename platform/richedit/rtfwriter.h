@@ -5,7 +5,8 @@
 // colour table in the order of first use (colour 0 is the automatic colour),
 // then each paragraph as \pard with its formats and each run with its full
 // character format, resolved against the document's default font so that it
-// reads the same in any control. Lengths are twips.
+// reads the same in any control. Lengths are twips. A background colour is
+// \chcbpat, as word processors write and read it.
 // Text outside ASCII is written as \'hh when code page 1252 has it and as \uN
 // with a "?" fallback otherwise, so any reader recovers it.
 //

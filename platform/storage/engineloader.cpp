@@ -33,6 +33,10 @@ std::vector<std::string> EngineLoader::candidates(const std::optional<std::strin
     if (dllPath && !dllPath->empty() && dllPath->front() == '/')
         out.push_back((std::filesystem::path(*dllPath) / TESS_ENGINE_LIBRARY_NAME).string());
     if (const auto dir = programDirectory()) {
+        // An installed program keeps its engine in a private library folder,
+        // found from bin/ by the same relative path under any prefix; a build
+        // tree has it in the lib/ beside bin/.
+        out.push_back((*dir / TESS_ENGINE_DIR_FROM_BIN / TESS_ENGINE_LIBRARY_NAME).lexically_normal().string());
         out.push_back((dir->parent_path() / "lib" / TESS_ENGINE_LIBRARY_NAME).lexically_normal().string());
         out.push_back((*dir / TESS_ENGINE_LIBRARY_NAME).string());
     }

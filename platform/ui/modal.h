@@ -3,6 +3,7 @@
 // the events already waiting have been handled, as deleteLater does.
 
 #include <QDialog>
+#include <QPointer>
 
 inline int showModalAndRelease(QDialog* window)
 {
@@ -10,3 +11,9 @@ inline int showModalAndRelease(QDialog* window)
     window->deleteLater();
     return result;
 }
+
+// The module-level reference of a window class: the window its opener made
+// last. It is cleared when that window is destroyed, so it never names a
+// window that is gone, whoever destroyed it.
+template <class W>
+using WindowReference = QPointer<W>;

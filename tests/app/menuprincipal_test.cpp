@@ -3,6 +3,7 @@
 #include "library/cadmemoria.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
+#include "library/wwrecorddialogs.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
 #include "platform/ui/application.h"
@@ -28,6 +29,7 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        registerRecordDialogs();
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -156,6 +158,21 @@ TEST_F(MainWindow, TheGlobeAndTheNoticeBothOpenTheHomePage)
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(urls.opened, (QStringList{kHomePage, kHomePage}));
     EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(MainWindow, ADoubleClickOnTheNoticeOpensTheHomePageOnce)
+{
+    UrlRecorder urls;
+    auto* memo = control<QPlainTextEdit>("Memo1");
+    // Through the window system, which makes the second press a double click.
+    const QPoint at = memo->viewport()->mapTo(&window, QPoint(20, 10));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(urls.opened, (QStringList{kHomePage}));
+    // A click after it is a click again.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(urls.opened, (QStringList{kHomePage, kHomePage}));
 }
 
 TEST_F(MainWindow, TheNoticeCannotBeChanged)

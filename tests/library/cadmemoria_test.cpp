@@ -7,11 +7,13 @@
 #include "library/wwdbgrid.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwnavbutton.h"
+#include "library/wwrecorddialogs.h"
 #include "memorize/telamemoria.h"
 #include "ui_telamemoria.h"
 #include "platform/exception.h"
 #include "richtext/wwdbrichedit.h"
 #include "platform/storage/storage.h"
+#include "tests/library/standindialog.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/tempdir.h"
 #include "ui_cadmemoria.h"
@@ -38,6 +40,7 @@ class CadMemoriaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        registerRecordDialogs();
         ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
         std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTessalind=" << dir.path() << "\n";
     }
@@ -128,9 +131,9 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
     }
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
-    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(text->hasFocus());
     EXPECT_EQ(text->text(), QStringLiteral("Negrito primeiro"));
-    EXPECT_TRUE(text->selectionCharFormat().bold || text->document()->toHtml().contains(QStringLiteral("font-weight")));
+    EXPECT_TRUE(text->selectionCharFormat().bold) << "the first word is bold";
     const auto allSelected = [&] { return text->selStart() == 0 && text->selLength() == text->textLength(); };
     EXPECT_TRUE(allSelected());
     text->setSelection(2, 0);
@@ -234,34 +237,72 @@ TEST_F(CadMemoriaTest, TheGridListsTheFiveFieldsWithTheirTitles)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
-TEST_F(CadMemoriaTest, TheNavigatorHasItsButtonsInOrderWithTheirHints)
+// The register window's navigator buttons, left to right.
+struct NavRow {
+    TwwNavButtonStyle style;
+    const char* name;
+    const char* hint;
+};
+const NavRow kNavigator[] = {
+    {nbsFirst, "wwDBNavigator1First", "Move para 1º Registro"},
+    {nbsPriorPage, "wwDBNavigator1PriorPage", "Retorna 10 registros"},
+    {nbsPrior, "wwDBNavigator1Prior", "Registro anterior"},
+    {nbsNext, "wwDBNavigator1Next", "Próximo Registro"},
+    {nbsNextPage, "wwDBNavigator1NextPage", "Avança 10 registros"},
+    {nbsLast, "wwDBNavigator1Last", "Move para último Registro"},
+    {nbsInsert, "wwDBNavigator1Insert", "Insere um novo registro"},
+    {nbsEdit, "wwDBNavigator1Edit", "Altera o registro corrente"},
+    {nbsPost, "wwDBNavigator1Post", "Grava registro"},
+    {nbsDelete, "wwDBNavigator1Delete", "Deleta o registro corrente"},
+    {nbsCancel, "wwDBNavigator1Cancel", "Cancela a modificação feita"},
+    {nbsRefresh, "wwDBNavigator1Refresh", "Atualiza apresentação dos registros"},
+    {nbsSaveBookmark, "wwDBNavigator1SaveBookmark", "Salva em memória registro corrente"},
+    {nbsRestoreBookmark, "wwDBNavigator1RestoreBookmark", "Retorna a posição do registro salvo"},
+    {nbsFilterDialog, "wwDBNavigator1FilterDialog", "Filtra o Arquivo"},
+    {nbsRecordViewDialog, "wwDBNavigator1RecordViewDialog", "Visualiza o registro corrente"},
+    {nbsLocateDialog, "wwDBNavigator1LocateDialog", "Localiza o registro específico"},
+    {nbsSearchDialog, "wwDBNavigator1SearchDialog", "Procura no arquivo"},
+};
+
+TEST_F(CadMemoriaTest, WithEveryRecordDialogTheNavigatorHasItsEighteenButtonsInOrder)
 {
     makeTable(1);
+    ScopedStandIns dialogs{nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog};
     auto window = open();
     TwwDBNavigator* navigator = window->controls()->wwDBNavigator1;
-    const std::vector<std::pair<QString, QString>> expected{
-        {"wwDBNavigator1First", "Move para 1º Registro"},
-        {"wwDBNavigator1PriorPage", "Retorna 10 registros"},
-        {"wwDBNavigator1Prior", "Registro anterior"},
-        {"wwDBNavigator1Next", "Próximo Registro"},
-        {"wwDBNavigator1NextPage", "Avança 10 registros"},
-        {"wwDBNavigator1Last", "Move para último Registro"},
-        {"wwDBNavigator1Insert", "Insere um novo registro"},
-        {"wwDBNavigator1Edit", "Altera o registro corrente"},
-        {"wwDBNavigator1Post", "Grava registro"},
-        {"wwDBNavigator1Delete", "Deleta o registro corrente"},
-        {"wwDBNavigator1Cancel", "Cancela a modificação feita"},
-        {"wwDBNavigator1Refresh", "Atualiza apresentação dos registros"},
-        {"wwDBNavigator1SaveBookmark", "Salva em memória registro corrente"},
-        {"wwDBNavigator1RestoreBookmark", "Retorna a posição do registro salvo"}};
-    ASSERT_EQ(navigator->Buttons().Count(), int(expected.size()));
-    for (int i = 0; i < int(expected.size()); ++i) {
+    ASSERT_EQ(navigator->Buttons().Count(), int(std::size(kNavigator)));
+    for (int i = 0; i < navigator->Buttons().Count(); ++i) {
         const TwwNavButton* button = navigator->Buttons().Items(i);
-        EXPECT_EQ(button->objectName(), expected[std::size_t(i)].first);
-        EXPECT_EQ(button->toolTip(), expected[std::size_t(i)].second);
+        const NavRow& row = kNavigator[std::size_t(i)];
+        EXPECT_EQ(button->Style(), row.style) << i;
+        EXPECT_EQ(button->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.hint)) << row.name;
+        EXPECT_EQ(button->geometry(), QRect(25 * i, 0, 25, 25)) << row.name;
     }
+    EXPECT_EQ(navigator->geometry(), QRect(9, 4, 450, 25));
     EXPECT_EQ(navigator->RepeatInterval().InitialDelay, 500);
     EXPECT_EQ(navigator->RepeatInterval().Interval, 100);
+    // A dialog button opens its dialog over the register window.
+    QTest::mouseClick(navigator->Buttons().find(nbsLocateDialog), Qt::LeftButton);
+    auto* locate = static_cast<StandInDialog*>(navigator->Buttons().find(nbsLocateDialog)->Dialog());
+    ASSERT_NE(locate, nullptr);
+    EXPECT_EQ(locate->executions, 1);
+    EXPECT_EQ(locate->modalOver, window.get());
+}
+
+TEST_F(CadMemoriaTest, TheNavigatorShowsADialogButtonOnlyForADialogTheProgramHas)
+{
+    makeTable(1);
+    ScopedStandIns dialogs{{nbsFilterDialog, nbsSearchDialog}, {nbsRecordViewDialog, nbsLocateDialog}};
+    auto window = open();
+    std::vector<TwwNavButtonStyle> expected;
+    for (const NavRow& row : kNavigator)
+        if (!wwIsDialogStyle(row.style) || row.style == nbsFilterDialog || row.style == nbsSearchDialog)
+            expected.push_back(row.style);
+    std::vector<TwwNavButtonStyle> shown;
+    for (const TwwNavButton* button : window->controls()->wwDBNavigator1->Buttons())
+        shown.push_back(button->Style());
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(CadMemoriaTest, EnterWalksTheEditsAndInsertPutsTheFocusInTheTitle)
@@ -269,7 +310,7 @@ TEST_F(CadMemoriaTest, EnterWalksTheEditsAndInsertPutsTheFocusInTheTitle)
     makeTable(2);
     auto window = open();
     const Ui::TCadMemoria& ui = *window->controls();
-    EXPECT_EQ(QApplication::focusWidget(), ui.EditaTexto);
+    EXPECT_TRUE(ui.EditaTexto->hasFocus());
     ui.DBEdit1->setFocus();
     for (QWidget* next : std::vector<QWidget*>{ui.DBEdit2, ui.DBEdit3, ui.DBEdit4, ui.wwDBGrid1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
@@ -282,7 +323,7 @@ TEST_F(CadMemoriaTest, EnterWalksTheEditsAndInsertPutsTheFocusInTheTitle)
     EXPECT_EQ(window->TabMemoria->State(), dsInsert);
 }
 
-TEST_F(CadMemoriaTest, ClosingTheWindowDropsARowBeingEdited)
+TEST_F(CadMemoriaTest, EscapeOnRetornarClosesNothingAndEnterPressesItDroppingTheRowBeingEdited)
 {
     makeTable(1);
     {
@@ -292,7 +333,18 @@ TEST_F(CadMemoriaTest, ClosingTheWindowDropsARowBeingEdited)
         ui.DBEdit1->selectAll();
         QTest::keyClicks(ui.DBEdit1, "Outro");
         EXPECT_EQ(window->TabMemoria->State(), dsEdit);
-        QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
+        ui.EditaTexto->setFocus();
+        QTest::keyClick(ui.EditaTexto, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), ui.BitBtn1);
+
+        QTest::keyClick(ui.BitBtn1, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->TabMemoria->State(), dsEdit) << "the row being typed is kept";
+        EXPECT_EQ(ui.DBEdit1->text(), QStringLiteral("Outro"));
+
+        QTest::keyClick(ui.BitBtn1, Qt::Key_Return);
+        QApplication::processEvents();
         EXPECT_FALSE(window->isVisible());
     }
     auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
@@ -301,6 +353,19 @@ TEST_F(CadMemoriaTest, ClosingTheWindowDropsARowBeingEdited)
     auto again = open();
     EXPECT_EQ(again->controls()->DBEdit1->text(), QStringLiteral("Título 1"));
     EXPECT_EQ(again->TabMemoria->State(), dsBrowse);
+}
+
+TEST_F(CadMemoriaTest, EnterInTheGridOrTheTextDoesNotCloseTheWindow)
+{
+    makeTable(2);
+    auto window = open();
+    const Ui::TCadMemoria& ui = *window->controls();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.wwDBGrid1, ui.EditaTexto}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(CadMemoriaTest, ATableThatCannotBeOpenedFailsTheCreation)

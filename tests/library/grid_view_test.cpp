@@ -253,23 +253,36 @@ TEST_F(GridView, AMemoInAnOlderCodePageShowsOneCharacterAByte)
               });
 }
 
-TEST_F(GridView, TheMemoDialogClosesOnEscF2AndCtrlEnter)
+TEST_F(GridView, TheMemoDialogClosesOnEscF2AndCtrlEnterInTheMemoAndOnEnterOnlyFromOK)
 {
     openWith(1);
     makeGrid();
     grid->setSelectedColumn(4);
-    struct Close {
+    struct Case {
         int key;
         Qt::KeyboardModifiers mods;
+        bool onOK;  // the key goes to the focused OK button, not the memo
+        bool closes;
     };
-    for (const Close& c : {Close{Qt::Key_Escape, {}}, Close{Qt::Key_F2, {}}, Close{Qt::Key_Return, Qt::ControlModifier}}) {
+    const Case cases[] = {
+        {Qt::Key_Escape, {}, false, true},
+        {Qt::Key_F2, {}, false, true},
+        {Qt::Key_Return, Qt::ControlModifier, false, true},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false, true},
+        {Qt::Key_Return, {}, false, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, false},
+        {Qt::Key_Return, {}, true, true},
+    };
+    for (const Case& c : cases) {
         bool closed = false;
         withModal([&] { key(Qt::Key_F2); },
                   [&](TwwMemoDialog* dialog) {
-                      QTest::keyClick(dialog->memo(), Qt::Key(c.key), c.mods);
+                      QWidget* target = c.onOK ? static_cast<QWidget*>(dialog->okButton()) : dialog->memo();
+                      target->setFocus();
+                      QTest::keyClick(target, Qt::Key(c.key), c.mods);
                       closed = !dialog->isVisible();
                   });
-        EXPECT_TRUE(closed) << c.key;
+        EXPECT_EQ(closed, c.closes) << c.key << (c.onOK ? " on OK" : " in the memo");
     }
     EXPECT_EQ(table->State(), dsBrowse);
 }

@@ -3,11 +3,10 @@
 // found or made by class name, and the layout of the buttons.
 #include "dataset/wwdatasource.h"
 #include "dataset/wwdbedit.h"
-#include "library/wwcustomdialog.h"
-#include "library/wwdialogregistry.h"
 #include "library/wwrepeattimer.h"
 #include "platform/ui/messagedlg.h"
 #include "tests/library/navigatorfixture.h"
+#include "tests/library/standindialog.h"
 
 #include <QMouseEvent>
 
@@ -267,6 +266,34 @@ TEST_F(NavigatorClick, RestoreGoesBackToTheLastSavedPlace)
     EXPECT_EQ(title(), QStringLiteral("T8"));
 }
 
+// How many connections a signal of an object has (a protected member of
+// QObject, reached through a class derived from it).
+struct Receivers : QObject {
+    static int of(const QObject* object, const char* signal) { return (object->*(&Receivers::receivers))(signal); }
+};
+
+TEST_F(NavigatorClick, SavingAfterEveryReopeningRegistersForTheTablesEndOnce)
+{
+    openWith(3);
+    makeNavigator();
+    const int before = Receivers::of(table, SIGNAL(destroyed(QObject*)));
+    clickButton(nbsSaveBookmark);
+    const int saved = Receivers::of(table, SIGNAL(destroyed(QObject*)));
+    for (int i = 0; i < 5; ++i) {
+        table->Close();  // forgets the saved place
+        EXPECT_EQ(nav->bookmarkCount(), 0);
+        table->Open();
+        clickButton(nbsSaveBookmark);
+        clickButton(nbsSaveBookmark);
+    }
+    EXPECT_EQ(Receivers::of(table, SIGNAL(destroyed(QObject*))), saved);
+    EXPECT_LE(saved, before + 1);
+    // The table's end still drops its entry.
+    delete table;
+    table = nullptr;
+    EXPECT_EQ(nav->bookmarkCount(), 0);
+}
+
 TEST_F(NavigatorClick, ARowDeletedElsewhereTurnsRestoreOffAndRestoreDoesNothing)
 {
     openWith(5);
@@ -354,6 +381,52 @@ TEST_F(NavigatorClick, ButtonsSitInIndexOrderAndTheNavigatorFitsThem)
     EXPECT_EQ(nav->size(), QSize(25, 450));
 }
 
+TEST_F(NavigatorClick, TheDefaultSetComesInItsOwnOrderWithTheDefaultHints)
+{
+    openWith(1);
+    nav = new TwwDBNavigator(&window);
+    nav->setObjectName(QStringLiteral("Nav"));
+    nav->setDataSource(source);
+    TwwNavButtonStyles fourteen;
+    for (int style = nbsFirst; style <= nbsRestoreBookmark; ++style)
+        fourteen.insert(TwwNavButtonStyle(style));
+    nav->createDefaultButtons(fourteen);
+    const std::pair<TwwNavButtonStyle, const char*> expected[] = {
+        {nbsFirst, "Move to first record"},
+        {nbsPriorPage, "Move backward 10 records"},
+        {nbsPrior, "Move to prior record"},
+        {nbsNext, "Move to next record"},
+        {nbsNextPage, "Move forward 10 records"},
+        {nbsLast, "Move to last record"},
+        {nbsInsert, "Insert new record"},
+        {nbsDelete, "Delete current record"},
+        {nbsEdit, "Edit current record"},
+        {nbsPost, "Post changes of current record"},
+        {nbsCancel, "Cancel changes made to current record"},
+        {nbsRefresh, "Refresh the contents of the dataset"},
+        {nbsSaveBookmark, "Bookmark current record"},
+        {nbsRestoreBookmark, "Go back to saved bookmark"},
+    };
+    ASSERT_EQ(nav->Buttons().Count(), int(std::size(expected)));
+    for (int i = 0; i < nav->Buttons().Count(); ++i) {
+        const TwwNavButton* b = nav->Buttons().Items(i);
+        const auto& [style, hint] = expected[std::size_t(i)];
+        EXPECT_EQ(b->Style(), style) << i;
+        EXPECT_EQ(b->objectName(), QStringLiteral("Nav") + QString::fromLatin1(wwNavStyleName(style)));
+        EXPECT_EQ(b->toolTip(), QString::fromLatin1(hint));
+        EXPECT_EQ(b->geometry(), QRect(25 * i, 0, 25, 25)) << i;
+    }
+    EXPECT_EQ(nav->size(), QSize(350, 25));
+    EXPECT_FALSE(button(nbsFirst)->Enabled()) << "states computed from the table";
+    EXPECT_TRUE(button(nbsInsert)->Enabled());
+    // A second set replaces the first.
+    nav->createDefaultButtons({nbsSearchDialog, nbsNext});
+    ASSERT_EQ(nav->Buttons().Count(), 2);
+    EXPECT_EQ(nav->Buttons().Items(0)->Style(), nbsNext);
+    EXPECT_EQ(nav->Buttons().Items(1)->Style(), nbsSearchDialog);
+    EXPECT_EQ(nav->size(), QSize(50, 25));
+}
+
 TEST_F(NavigatorClick, WithAFixedSizeButtonsWrapAtTheEdgeOrShareTheArea)
 {
     openWith(1);
@@ -370,44 +443,12 @@ TEST_F(NavigatorClick, WithAFixedSizeButtonsWrapAtTheEdgeOrShareTheArea)
 
 // ---- record dialogs
 
-class StandInDialog : public TwwCustomDialog {
-    Q_OBJECT
-public:
-    explicit StandInDialog(QObject* owner) : TwwCustomDialog(owner) {}
-    bool Execute() override
-    {
-        ++executions;
-        return true;
-    }
-    TwwTable* GetPrimaryDataSet() const override
-    {
-        if (searchTable)
-            return searchTable;
-        return dataSource ? dataSource->DataSet() : nullptr;
-    }
-    void setDataSource(TwwDataSource* source) override { dataSource = source; }
-    void setSearchTable(TwwTable* table) override { searchTable = table; }
-
-    int executions = 0;
-    TwwDataSource* dataSource = nullptr;
-    TwwTable* searchTable = nullptr;
-};
-
 class NavigatorDialogs : public NavigatorClick {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"TwwLocateDialog", "TwwSearchDialog", "TwwFilterDialog"})
-            TwwDialogRegistry::registerClass(QString::fromLatin1(name), &StandInDialog::staticMetaObject,
-                                             [](QObject* owner) { return new StandInDialog(owner); });
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"TwwLocateDialog", "TwwSearchDialog", "TwwFilterDialog"})
-            TwwDialogRegistry::unregisterClass(QString::fromLatin1(name));
-        NavigatorClick::TearDown();
-    }
     StandInDialog* dialogOf(TwwNavButtonStyle style) { return static_cast<StandInDialog*>(button(style)->Dialog()); }
+
+    // The program has no record view dialog here.
+    ScopedStandIns standIns{{nbsLocateDialog, nbsSearchDialog, nbsFilterDialog}, {nbsRecordViewDialog}};
 };
 
 TEST_F(NavigatorDialogs, TheFirstClickMakesTheDialogAndLaterClicksShowTheSameOne)
@@ -422,6 +463,7 @@ TEST_F(NavigatorDialogs, TheFirstClickMakesTheDialogAndLaterClicksShowTheSameOne
     clickButton(nbsLocateDialog);
     EXPECT_EQ(dialogOf(nbsLocateDialog), dialog);
     EXPECT_EQ(dialog->executions, 2);
+    EXPECT_EQ(dialog->modalOver, nav->window()) << "shown over the navigator's window";
     EXPECT_EQ(created, 1);
     EXPECT_EQ(dialog->parent(), nav);
     EXPECT_EQ(dialog->dataSource, source);
@@ -475,5 +517,3 @@ TEST_F(NavigatorDialogs, ADialogWithoutATableTurnsItsButtonOffAndUnknownClassesD
 }
 
 }  // namespace
-
-#include "navigator_click_test.moc"

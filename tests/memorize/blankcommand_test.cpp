@@ -81,6 +81,7 @@ TEST(BlankCommand, LoadsTheTextAsTheWindowDoes)
         {kPoem, kPoemLoaded},
         {"a\n\nb\r\rc\r\n\r\nd\n", U"a\r\n\r\nb\r\n\r\nc\r\n\r\nd\r\n"},
         {"\xEF\xBB\xBF" "a   b", U"a b"},  // the byte order mark goes
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "a", U"a"},  // every one at the start, so saving and loading keep the text
         {"", U""},
         {"\t tab \t", U"\t tab \t"},
     };
@@ -151,6 +152,15 @@ TEST(BlankCommand, ReadsAFileAsItReadsStandardInput)
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.out, fromInput.out);
     file.remove();
+}
+
+TEST(BlankCommand, HelpSaysThePressesNeverRestoreTheText)
+{
+    const ToolRun run = blank({"--help"}, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString help = QString::fromUtf8(run.out);
+    EXPECT_TRUE(help.startsWith(QStringLiteral("usage: tessalind-admin blank "))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("never brings the whole text back"))) << help.toStdString();
 }
 
 TEST(BlankCommand, RefusesBadInputWithAClearErrorAndNoOutput)

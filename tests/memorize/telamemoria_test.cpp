@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
-#include <QTextBlock>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -244,25 +243,34 @@ TEST_F(TelaMemoriaTest, LayoutFollowsTheTable)
     EXPECT_FALSE(edit->defaultFont().bold());
     EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(edit->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_TRUE(edit->wordWrap());
     // Read-only, but the user still selects and copies with the keyboard.
-    EXPECT_TRUE(edit->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    edit->setSelection(0, 0);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit->selLength(), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("x"));
 }
 
-TEST_F(TelaMemoriaTest, TabVisitsTheEditsTheTextAndTheSizeBoxOnly)
+TEST_F(TelaMemoriaTest, TheFocusStartsInRatearAndTabVisitsTheEditsTheTextAndTheSizeBoxOnly)
 {
     putOnClipboard(kPoem);
     auto window = open(true);
     const Ui::TTelaMemoria* ui = window->controls();
-    ui->Ratear->setFocus();
-    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ui->Ratear);
+    // A key typed at once goes to the percentage (its text, all selected on
+    // entry, goes), not to the size box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(ui->Ratear->text(), QString());
+    EXPECT_EQ(ui->ComboBox1->currentText(), QStringLiteral("12"));
+    EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join(QStringLiteral("; ")).toStdString();
     const QWidget* expected[] = {ui->Vezes, ui->RichEdit1, ui->ComboBox1, ui->Ratear};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
-        // The box's line edit has the focus on the box's behalf.
-        if (focus && focus->parentWidget() == ui->ComboBox1)
-            focus = ui->ComboBox1;
+        // The box's line edit, and the text's own view, have the focus on
+        // their control's behalf.
+        if (focus && (focus->parentWidget() == ui->ComboBox1 || focus->parentWidget() == ui->RichEdit1))
+            focus = focus->parentWidget();
         ASSERT_EQ(focus, next) << (focus ? focus->objectName().toStdString() : "nothing");
     }
     for (QWidget* w : std::initializer_list<QWidget*>{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3,
@@ -311,15 +319,21 @@ TEST_F(TelaMemoriaTest, LoadKeepsThePlainTextOfWhatTheRegisterWindowCopied)
     RichEdit* edit = text(*window);
     EXPECT_EQ(edit->text(), QStringLiteral("Minha terra tem\r\npalmeiras, onde\r\ncanta"));
     // Nothing of the pasted formatting is left: every character shows in
-    // the control's own Arial 12 regular.
-    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            EXPECT_FALSE(f.hasProperty(QTextFormat::FontWeight)) << it.fragment().text().toStdString();
-            EXPECT_FALSE(f.hasProperty(QTextFormat::FontItalic)) << it.fragment().text().toStdString();
-            EXPECT_FALSE(f.hasProperty(QTextFormat::FontPointSize)) << it.fragment().text().toStdString();
-            EXPECT_FALSE(f.hasProperty(QTextFormat::FontFamilies)) << it.fragment().text().toStdString();
-        }
+    // the control's own Arial 12 regular, and goes on following its font.
+    edit->setSelection(0, -1);
+    CharFormat all = edit->selectionCharFormat();
+    EXPECT_EQ(all.mask & (CharFormat::Face | CharFormat::Size | CharFormat::Bold | CharFormat::Italic),
+              unsigned(CharFormat::Face | CharFormat::Size | CharFormat::Bold | CharFormat::Italic));
+    EXPECT_EQ(all.face, QStringLiteral("Arial"));
+    EXPECT_EQ(all.sizeTwips, 240);
+    EXPECT_FALSE(all.bold || all.italic);
+    const QFont own = edit->defaultFont();
+    edit->setDefaultFont(QFont(QStringLiteral("Liberation Mono"), 15));
+    all = edit->selectionCharFormat();
+    EXPECT_EQ(all.mask & (CharFormat::Face | CharFormat::Size), unsigned(CharFormat::Face | CharFormat::Size));
+    EXPECT_EQ(all.face, QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(all.sizeTwips, 300);
+    edit->setDefaultFont(own);
     EXPECT_EQ(edit->defaultFont().family(), QStringLiteral("Arial"));
     EXPECT_EQ(edit->defaultFont().pointSize(), 12);
     EXPECT_FALSE(edit->defaultFont().bold());
@@ -610,7 +624,14 @@ TEST_F(TelaMemoriaTest, BoldToggleFirstReleasesThenMakesTheTextBold)
     // The blanked text a press sets, and the whole text a restore pastes,
     // keep the bold face and a chosen size: they belong to the control.
     window->controls()->ComboBox1->setEditText(QStringLiteral("20"));
-    const auto shownFont = [&] { return QFontInfo(edit->document()->begin().begin().fragment().charFormat().font()); };
+    const auto shownFont = [&] {
+        edit->setSelection(0, 1);
+        const CharFormat f = edit->selectionCharFormat();
+        QFont font(f.face);
+        font.setPointSizeF(f.sizeTwips / 20.0);
+        font.setBold(f.bold);
+        return QFontInfo(font);
+    };
     window->SpeedButton1Click();
     EXPECT_TRUE(shownFont().bold());
     EXPECT_EQ(shownFont().pointSize(), 20);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -117,6 +119,24 @@ TEST(TiraEspaco, CollapsesEveryRunOfSpacesAndNothingElse)
     };
     for (const auto& c : cases)
         EXPECT_EQ(show(TiraEspaco(c.in)), show(c.out)) << show(c.in);
+}
+
+TEST(TiraEspaco, FindsTheFirstPairOfSpacesWhereverItStands)
+{
+    // Texts of a's with spaces here and there, long enough for the pairs to
+    // fall on every place of a block of the scan and across its edges.
+    std::mt19937 rng(5);
+    for (int t = 0; t < 2000; ++t) {
+        std::u32string text(std::size_t(rng() % 80), U'a');
+        for (char32_t& c : text)
+            if (rng() % (t % 2 ? 3 : 12) == 0)
+                c = U' ';
+        std::u32string literal;
+        for (char32_t c : text)
+            if (!(c == U' ' && !literal.empty() && literal.back() == U' '))
+                literal.push_back(c);
+        ASSERT_EQ(show(TiraEspaco(text)), show(literal)) << show(text);
+    }
 }
 
 TEST(RepeteCaractere, RepeatsOrGivesNothing)

@@ -4,6 +4,7 @@
 // stream reads (a reload shows as one more read).
 #include "dataset/memofield.h"
 #include "richtext/wwdbrichedit.h"
+#include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
 #include "richtext/wwrichpopupmenu.h"
 #include "tests/dataset/cursorfixture.h"
@@ -85,6 +86,15 @@ protected:
     {
         for (QChar c : text)
             key(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    }
+    // The replace dialog open on the control, set to replace `find` by
+    // `replacement`, the caret at the start of the text.
+    void openReplaceDialog(const QString& find, const QString& replacement)
+    {
+        edit->setSelection(0, 0);
+        edit->ShowReplaceDialog();
+        edit->ReplaceDialog()->setFindText(find);
+        edit->ReplaceDialog()->setReplaceText(replacement);
     }
     void leave()
     {

@@ -226,6 +226,47 @@ TEST_F(RichEditCommandsTest, RemoveHighlightKeepsTheLiteralText)
     EXPECT_EQ(edit.selLength(), edit.textLength());
 }
 
+TEST_F(RichEditCommandsTest, RemovingTheHighlightNeverChangesTheText)
+{
+    // The background is written right after the run's effects, so taking it
+    // away must not glue the run's first letter, digit or minus sign onto
+    // the effect's control word.
+    struct Text {
+        const char* text;
+        int start, length;
+    };
+    for (const TwwCharEffect effect : {ceBold, ceItalic, ceUnderline, ceStrikeOut})
+        for (const Text t : {Text{"one two three", 4, 3}, Text{"alpha beta", 0, 5}, Text{"one 2nd three", 4, 3},
+                             Text{"a -1 b", 2, 2}, Text{"see  two", 5, 3}})
+            for (const bool throughSetHighlight : {false, true}) {
+                const QString text = QString::fromLatin1(t.text);
+                const auto label = [&] {
+                    return std::string(t.text) + " effect " + std::to_string(effect) +
+                           (throughSetHighlight ? " SetHighlight(false)" : " RemoveHighlight");
+                };
+                edit.setText(text);
+                edit.setSelection(t.start, t.length);
+                edit.ToggleCharEffect(effect, true);
+                edit.setSelection(t.start, t.length);
+                edit.SetHighlight(true);
+                edit.setSelection(0, -1);
+                if (throughSetHighlight)
+                    edit.SetHighlight(false);
+                else
+                    edit.RemoveHighlight();
+                EXPECT_EQ(edit.text(), text) << label();
+                const CharFormat word = formatAt(t.start, t.length);
+                const bool on = effect == ceBold        ? word.bold
+                                : effect == ceItalic    ? word.italic
+                                : effect == ceUnderline ? word.underline
+                                                        : word.strikeOut;
+                EXPECT_TRUE(on) << label();
+                if (!throughSetHighlight) {
+                    EXPECT_TRUE(word.noBackColor) << label();
+                }
+            }
+}
+
 TEST_F(RichEditCommandsTest, BulletsOnOffAndOnAgain)
 {
     edit.SetBullets(true);

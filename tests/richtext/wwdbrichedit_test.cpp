@@ -135,7 +135,7 @@ TEST_F(DBRichEditTest, LeavingWithAFailedWriteShowsTheErrorAndTakesTheFocusBack)
     other->setFocus();
     leave();
     EXPECT_EQ(errors.messages(), QStringList{QStringLiteral("TabMemoria: Field 'Texto' cannot be modified")});
-    EXPECT_EQ(window.focusWidget(), edit);
+    EXPECT_TRUE(edit->isAncestorOf(window.focusWidget())) << "the text control holds the focus";
     EXPECT_EQ(edit->text(), "oneX");  // the change is still there to be stored
     EXPECT_EQ(table->State(), dsEdit);
     table->FieldByName(QStringLiteral("Texto"))->setReadOnly(false);
@@ -248,6 +248,39 @@ TEST_F(DBRichEditTest, PasteAllowedByTheClipboardsContent)
     EXPECT_EQ(table->State(), dsEdit);
 }
 
+TEST_F(DBRichEditTest, AMetafileOnTheClipboardIsPastedAsAPicture)
+{
+    // A placeable metafile of 1 × 0.5 inch, and an enhanced one of the same
+    // frame (in hundredths of a millimetre); a metafile's header says how
+    // large it draws.
+    const QByteArray wmf = QByteArray::fromHex("d7cdc69a" "0000" "00000000a005d002" "a005" "00000000" "0000"
+                                               "010009000003");
+    const QByteArray emf = QByteArray::fromHex("01000000" "58000000" "00000000000000000000000000000000"
+                                               "0000000000000000ec090000f6040000" "20454d46");
+    struct Case {
+        const char* mime;
+        QByteArray bytes;
+        const char* kind;
+    };
+    for (const Case& c : {Case{"image/x-wmf", wmf, "\\wmetafile8"}, Case{"image/emf", emf, "\\emfblip"}}) {
+        openWith({"{\\rtf1\\ansi text}"});
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(c.mime), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(edit->PasteAllowed()) << c.mime;
+        edit->setSelection(2, 0);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(table->State(), dsEdit) << c.mime;
+        EXPECT_EQ(edit->textLength(), 5) << c.mime << ": the picture is one object character";
+        EXPECT_EQ(edit->text(), "text") << c.mime;
+        table->Post();
+        const QByteArray rtf = stored();
+        EXPECT_TRUE(rtf.contains(c.kind)) << c.mime << "\n" << rtf.constData();
+        EXPECT_TRUE(rtf.contains("\\picwgoal1440\\pichgoal720")) << c.mime << "\n" << rtf.constData();
+        EXPECT_TRUE(QByteArray(rtf).replace("\r\n", "").contains(c.bytes.toHex())) << c.mime;
+    }
+}
+
 TEST_F(DBRichEditTest, CutAndCopyCarryRtfAndPlainText)
 {
     openWith({"{\\rtf1\\ansi keep {\\b bold} here}"});
@@ -345,7 +378,7 @@ TEST_F(DBRichEditDropTest, ADropStartsTheEditWhenTheControlMayChange)
         openWith({"{\\rtf1\\ansi dropped here}"}, readOnlyTable);
         QMimeData data;
         data.setText(QStringLiteral("NEW "));
-        const QPoint at = edit->cursorRect(QTextCursor(edit->document())).center();
+        const QPoint at = edit->positionRect(0).center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(edit->viewport(), &enter);
         // Passing over starts nothing.
@@ -458,16 +491,46 @@ TEST_F(DBRichEditReplaceTest, ReplacingInBrowseStateStartsTheEditAndIsStored)
 {
     openWith({"{\\rtf1\\ansi old text, old ways}"});
     MessageDlgScript script;
-    edit->setSelection(0, 0);
-    edit->ShowReplaceDialog();
-    edit->ReplaceDialog()->setFindText(QStringLiteral("old"));
-    edit->ReplaceDialog()->setReplaceText(QStringLiteral("new"));
+    openReplaceDialog(QStringLiteral("old"), QStringLiteral("new"));
     edit->ReplaceDialog()->replaceAllButton()->click();
     EXPECT_EQ(edit->text(), "new text, new ways");
     EXPECT_EQ(table->State(), dsEdit);
     table->Post();
     EXPECT_TRUE(stored().contains("new text, new ways"));
     EXPECT_EQ(errors.messages(), QStringList());
+}
+
+}  // namespace
+
+namespace {
+
+using DBRichEditRefusedEditTest = DBRichEditFixture;
+
+TEST_F(DBRichEditRefusedEditTest, AReplacementIsRefusedWhenTheRecordCannotBeEdited)
+{
+    for (const bool autoEditOff : {false, true}) {
+        openWith({"{\\rtf1\\ansi old text, old ways}"});
+        // A row another program holds refuses the edit with an error; with
+        // the source's automatic edit off the record never leaves browse.
+        if (autoEditOff)
+            db->source()->setAutoEdit(false);
+        else
+            table->BeforeEdit = [](TwwTable*) { throw Exception("the row is locked"); };
+        MessageDlgScript script;
+        openReplaceDialog(QStringLiteral("old"), QStringLiteral("new"));
+        edit->ReplaceDialog()->replaceAllButton()->click();
+        edit->ReplaceDialog()->replaceButton()->click();
+        EXPECT_EQ(edit->text(), "old text, old ways") << autoEditOff;
+        EXPECT_EQ(table->State(), dsBrowse) << autoEditOff;
+        EXPECT_FALSE(edit->isModified()) << autoEditOff;
+        if (!autoEditOff) {
+            EXPECT_FALSE(errors.messages().isEmpty());
+            EXPECT_TRUE(errors.messages().first().contains(QStringLiteral("the row is locked")))
+                << errors.messages().join('\n').toStdString();
+        }
+        errors.clear();
+        edit->ReplaceDialog()->close();
+    }
 }
 
 }  // namespace

@@ -31,9 +31,12 @@ int runBlank(std::vector<std::string> args);
 
 const AdminCommand blank{
     "blank", "[--percent R] [--presses N] [--seed S] [--trace] [FILE]",
-    "blank words of a UTF-8 text (FILE or standard input) as N presses of the drill at R % would; "
-    "writes the text with CR LF line breaks; --trace lists each press's draws on standard error",
-    [](const std::vector<std::string>& args) { return runBlank(args); }};
+    "blank words of a UTF-8 text (FILE or standard input) as N presses of the drill at R % blank them "
+    "(default 1 press at 10 %), and write the text with CR LF line breaks; the blanks pile up over all N "
+    "presses, as the command never brings the whole text back (the window does at the press after Vezes "
+    "presses); --seed S repeats the draws, --trace lists each press's draws on standard error",
+    [](const std::vector<std::string>& args) { return runBlank(args); },
+    /*withApplication=*/false};
 
 int runBlank(std::vector<std::string> args)
 {

@@ -14,12 +14,16 @@ struct AdminCommand {
     using Run = std::function<int(const std::vector<std::string>& args)>;
 
     // name: the command's words, as "table create"; usage: the rest of its line.
-    AdminCommand(std::string name, std::string usage, std::string summary, Run run);
+    // withApplication: the command runs with a Qt application object (any
+    // command that makes a widget or an object of the program's framework);
+    // one that needs none starts faster without it.
+    AdminCommand(std::string name, std::string usage, std::string summary, Run run, bool withApplication = true);
 
     std::string name;
     std::string usage;
     std::string summary;
     Run run;
+    bool withApplication = true;
 
     static const std::vector<const AdminCommand*>& all();
 };

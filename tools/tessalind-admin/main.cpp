@@ -7,8 +7,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -51,8 +53,8 @@ const AdminCommand* findCommand(const std::vector<std::string>& args, std::size_
 
 }  // namespace
 
-AdminCommand::AdminCommand(std::string n, std::string u, std::string s, Run r)
-    : name(std::move(n)), usage(std::move(u)), summary(std::move(s)), run(std::move(r))
+AdminCommand::AdminCommand(std::string n, std::string u, std::string s, Run r, bool a)
+    : name(std::move(n)), usage(std::move(u)), summary(std::move(s)), run(std::move(r)), withApplication(a)
 {
     registry().push_back(this);
 }
@@ -93,14 +95,36 @@ void expectArgs(const std::vector<std::string>& args, std::size_t count, const A
         throw Exception("usage: tessalind-admin " + command.name + " " + command.usage);
 }
 
+namespace {
+
+// The whole stream, read a block at a time; `expected` is room to make at
+// once (a file's size), so that a large file is not copied as it grows.
+std::string readAll(std::istream& in, std::size_t expected = 0)
+{
+    std::string bytes;
+    bytes.reserve(expected);
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, std::size_t(in.gcount()));
+    return bytes;
+}
+
+}  // namespace
+
 std::string readFileBytes(const std::string& path)
 {
-    if (path == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    if (path == "-") {
+        std::string bytes = readAll(std::cin);
+        if (std::cin.bad())
+            throw Exception("cannot read standard input");
+        return bytes;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Exception("cannot read " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::string bytes = readAll(in, error ? 0 : std::size_t(size));
     if (in.bad())
         throw Exception("cannot read " + path);
     return bytes;
@@ -140,8 +164,15 @@ int main(int argc, char** argv)
         return 1;
     }
     args.erase(args.begin(), args.begin() + long(words));
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::cout << "usage: tessalind-admin " << command->name << (command->usage.empty() ? "" : " ")
+                  << command->usage << "\n" << command->summary << "\n";
+        return 0;
+    }
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    std::optional<QApplication> app;
+    if (command->withApplication)
+        app.emplace(qtArgc, argv);
     try {
         return command->run(args);
     } catch (const std::exception& e) {

@@ -6,8 +6,11 @@
 // fixtures/libreoffice_*.rtf are LibreOffice's RTF of the HTML files beside
 // them, made with
 //   soffice --headless --convert-to 'rtf:Rich Text Format' libreoffice_*.html
+// (libreoffice_styles.rtf with --infilter="HTML (StarWriter)" too, so that
+// its CSS rules become Writer's paragraph and character styles).
 
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 
@@ -19,16 +22,23 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+QString fixturePath(const char* name)
+{
+    return qEnvironmentVariable("TESS_SOURCE_DIR", QStringLiteral(TESS_SOURCE_DIR)) +
+           QStringLiteral("/tests/platform/richedit/fixtures/") + QString::fromLatin1(name);
+}
+
 QByteArray fixture(const char* name)
 {
-    QFile f(qEnvironmentVariable("TESS_SOURCE_DIR", QStringLiteral(TESS_SOURCE_DIR)) +
-            QStringLiteral("/tests/platform/richedit/fixtures/") + QString::fromLatin1(name));
+    QFile f(fixturePath(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
@@ -100,13 +110,13 @@ TEST(LibreOfficeRtf, ReadsTablesLinksAndPictures)
     // One picture, though LibreOffice writes it twice (and a metafile for
     // older readers); 4 × 2 pixels scaled by 1200 %.
     int pictures = 0;
-    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = richEditDocument(edit).begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat()) {
                 const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
                 EXPECT_EQ(DocumentUnits::pixelsToTwips(image.width()), 720);
                 EXPECT_EQ(DocumentUnits::pixelsToTwips(image.height()), 360);
-                EXPECT_FALSE(edit.document()->resource(QTextDocument::ImageResource, QUrl(image.name())).isNull());
+                EXPECT_FALSE(richEditDocument(edit).resource(QTextDocument::ImageResource, QUrl(image.name())).isNull());
                 ++pictures;
             }
     EXPECT_EQ(pictures, 1);
@@ -251,6 +261,148 @@ TEST_F(LibreOfficeOpens, WhatThisControlWritesWithTheSameTextAndFormats)
         EXPECT_EQ(got.spaceAfter, want.spaceAfter) << w.toStdString();
         EXPECT_EQ(got.lineSpacingRule, want.lineSpacingRule) << w.toStdString();
         EXPECT_EQ(got.lineSpacing, want.lineSpacing) << w.toStdString();
+    }
+}
+
+// A word's format as a reader shows it: the first face named, the size,
+// the effects, the colour (automatic text shows black) and the background
+// (none or transparent: invalid), and its paragraph's alignment. Qt's HTML
+// reader takes no alignment from the style rules LibreOffice writes for a
+// paragraph style (only from a paragraph's own attribute), so alignment is
+// compared only where LibreOffice writes it on the paragraph itself.
+struct Shown {
+    QString face;
+    double points = 0;
+    bool bold = false, italic = false, underline = false;
+    QColor colour, background;
+    int align = 0;  // Qt::Alignment's horizontal bits
+};
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << s.face.toStdString() << " " << s.points << "pt b" << s.bold << " i" << s.italic << " u" << s.underline
+        << " " << s.colour.name().toStdString() << " on "
+        << (s.background.isValid() ? s.background.name().toStdString() : "none") << " align " << s.align;
+}
+
+bool operator==(const Shown& a, const Shown& b)
+{
+    return a.face == b.face && a.points == b.points && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.colour == b.colour && a.background == b.background;
+}
+
+int horizontal(Qt::Alignment a)
+{
+    return int(a & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+}
+
+Shown shownBy(RichEdit& edit, const QString& word)
+{
+    const CharFormat f = formatOf(edit, word);
+    Shown s;
+    s.face = f.face;
+    s.points = f.sizeTwips / 20.0;
+    s.bold = f.bold;
+    s.italic = f.italic;
+    s.underline = f.underline;
+    s.colour = f.autoColor ? QColor(Qt::black) : f.color;
+    s.background = f.noBackColor ? QColor() : f.backColor;
+    const ParaFormat p = paragraphOf(edit, word);
+    s.align = horizontal(p.alignment == ParaFormat::Align::Center    ? Qt::AlignHCenter
+                         : p.alignment == ParaFormat::Align::Right   ? Qt::AlignRight
+                         : p.alignment == ParaFormat::Align::Justify ? Qt::AlignJustify
+                                                                     : Qt::AlignLeft);
+    return s;
+}
+
+// As Qt's HTML reader (not our RTF code) reads what LibreOffice wrote.
+Shown shownBy(QTextDocument& html, const QString& word)
+{
+    const QTextCursor found = html.find(word, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
+    EXPECT_FALSE(found.isNull()) << word.toStdString();
+    QTextCursor inside(&html);
+    inside.setPosition(found.selectionStart() + 1);
+    const QTextCharFormat f = inside.charFormat();
+    Shown s;
+    const QStringList faces = f.fontFamilies().toStringList();
+    s.face = faces.isEmpty() ? QString() : faces.first().split(QLatin1Char(',')).first().trimmed();
+    s.points = f.fontPointSize();
+    s.bold = f.fontWeight() >= QFont::DemiBold;
+    s.italic = f.fontItalic();
+    s.underline = f.fontUnderline();
+    s.colour = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(Qt::black);
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush &&
+        f.background().color().alpha() > 0)
+        s.background = f.background().color();
+    Qt::Alignment align = inside.block().blockFormat().alignment();
+    if (!(align & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)))
+        align = Qt::AlignLeft;
+    s.align = horizontal(align);
+    return s;
+}
+
+const char16_t* const styledWords[] = {u"Canção", u"exílio", u"Minha", u"palmeiras", u"sabiá",
+                                       u"fim",    u"aves",   u"gorjeiam", u"como"};
+
+TEST_F(LibreOfficeOpens, ItsStyledDocumentAndThisControlReadTheSameFormats)
+{
+    // Its heading style, a body style with a size of its own, character
+    // styles, a background on a word, and text in the default style.
+    const QString original = fixturePath("libreoffice_styles.rtf");
+    QTextDocument theirs;
+    theirs.setHtml(QString::fromUtf8(convert(original, QStringLiteral("html"), QStringLiteral("html"))));
+    RichEdit ours;
+    ours.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));  // none of the document's
+    ours.streamIn(fixture("libreoffice_styles.rtf"), RichEdit::Stream::Rtf);
+    EXPECT_EQ(ours.text(), QString::fromUtf16(u"Canção do exílio\r\nMinha terra tem palmeiras onde canta o sabiá "
+                                              u"fim.\r\nAs aves que aqui gorjeiam não gorjeiam como lá."));
+    for (const char16_t* word : styledWords) {
+        const QString w = QString::fromUtf16(word);
+        EXPECT_EQ(shownBy(ours, w), shownBy(theirs, w)) << w.toStdString();
+    }
+    // The values themselves, so that the comparison cannot pass on two
+    // readings equally blind.
+    const Shown heading = shownBy(ours, QStringLiteral("exílio"));
+    EXPECT_EQ(heading.face, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(heading.points, 20);
+    EXPECT_TRUE(heading.bold);
+    EXPECT_EQ(heading.align, int(Qt::AlignHCenter));
+    EXPECT_EQ(shownBy(ours, QStringLiteral("Minha")).points, 14);
+    EXPECT_EQ(shownBy(ours, QStringLiteral("Minha")).align, int(Qt::AlignJustify));
+    EXPECT_EQ(shownBy(ours, QStringLiteral("aves")).align, shownBy(theirs, QStringLiteral("aves")).align);
+    EXPECT_EQ(shownBy(ours, QStringLiteral("aves")).points, 12);
+    EXPECT_EQ(shownBy(ours, QStringLiteral("aves")).face, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(shownBy(ours, QString::fromUtf16(u"sabiá")).background, QColor(0x99, 0xcc, 0xff));
+}
+
+TEST_F(LibreOfficeOpens, WhatThisControlWritesOfItsStyledDocumentWithTheSameFormatsAndBackground)
+{
+    // LibreOffice writes a word's background as \chcbpat; what this control
+    // writes of it must come back there as the same background, with the
+    // rest of the formats.
+    const QString original = fixturePath("libreoffice_styles.rtf");
+    QTextDocument theirs;
+    theirs.setHtml(QString::fromUtf8(convert(original, QStringLiteral("html"), QStringLiteral("html"))));
+    RichEdit edit;
+    edit.streamIn(fixture("libreoffice_styles.rtf"), RichEdit::Stream::Rtf);
+    const QString ours = dir.filePath(QStringLiteral("ours.rtf"));
+    {
+        QFile f(ours);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edit.streamOut(RichEdit::Stream::Rtf));
+    }
+    QTextDocument back;
+    back.setHtml(QString::fromUtf8(convert(ours, QStringLiteral("html"), QStringLiteral("html"))));
+    for (const char16_t* word : styledWords) {
+        const QString w = QString::fromUtf16(word);
+        EXPECT_EQ(shownBy(back, w), shownBy(theirs, w)) << w.toStdString();
+    }
+    EXPECT_EQ(shownBy(back, QString::fromUtf16(u"sabiá")).background, QColor(0x99, 0xcc, 0xff));
+    // What this control writes is the paragraph's own: LibreOffice says so
+    // on the paragraph, where Qt's reader sees it.
+    for (const char16_t* word : {u"exílio", u"Minha", u"aves"}) {
+        const QString w = QString::fromUtf16(word);
+        EXPECT_EQ(shownBy(back, w).align, shownBy(edit, w).align) << w.toStdString();
     }
 }
 

@@ -1,9 +1,13 @@
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 #include "tests/support/qtprinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +68,63 @@ TEST(RichEditObjects, AnEmbeddedFileTravelsInTheRtfAndASaveOfItUpdatesTheObject)
     EXPECT_EQ(third.selectedObject()->data, QByteArray("saved by its program"));
 }
 
+TEST(RichEditObjects, AnObjectsNameNeverLeadsItsFileOutOfThePrivateFolder)
+{
+    // The document names the object's file; only the name's last part is
+    // used, and the file is made new inside the control's own folder.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString absolute = outside.filePath(QStringLiteral("victim.txt"));
+    struct Case {
+        QString objname;
+        QString fileName;  // the name the file opens under
+    };
+    const Case cases[] = {
+        {absolute, QStringLiteral("victim.txt")},
+        {QStringLiteral("../../escaped.txt"), QStringLiteral("escaped.txt")},
+        {QStringLiteral("..\\..\\windows.txt"), QStringLiteral("windows.txt")},
+        {QStringLiteral("sub/dir/"), QStringLiteral("object.bin")},
+        {QStringLiteral(".."), QStringLiteral("object.bin")},
+        {QStringLiteral("."), QStringLiteral("object.bin")},
+        {QString(), QStringLiteral("object.bin")},
+    };
+    // Each opening has a folder of its own inside the control's private
+    // folder, which nobody else may enter.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    for (const Case& c : cases) {
+        const QByteArray rtf = "{\\rtf1 {\\object\\objemb{\\*\\objclass Package}{\\*\\objname " +
+                               c.objname.toUtf8().replace("\\", "\\\\") + "}{\\*\\objdata 6f776e}}}";
+        RichEdit edit;
+        edit.streamIn(rtf, RichEdit::Stream::Rtf);
+        edit.setSelection(0, 1);
+        ASSERT_TRUE(edit.selectedObject().has_value()) << c.objname.toStdString();
+        QStringList opened;
+        edit.setObjectOpener([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        edit.doObjectVerb(0);
+        edit.doObjectVerb(0);  // opened twice, the object gets a new file again
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_NE(opened[0], opened[1]) << c.objname.toStdString();
+        for (const QString& path : opened) {
+            const QFileInfo file(path);
+            EXPECT_EQ(file.fileName(), c.fileName) << c.objname.toStdString();
+            QFile bytes(path);
+            ASSERT_TRUE(bytes.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_EQ(bytes.readAll(), QByteArray("own"));
+            const QFileInfo privateFolder(file.absolutePath() + QStringLiteral("/.."));
+            EXPECT_TRUE(file.canonicalFilePath().startsWith(privateFolder.canonicalFilePath() + QLatin1Char('/')))
+                << path.toStdString();
+            EXPECT_FALSE(file.isSymLink()) << path.toStdString();
+            EXPECT_EQ(privateFolder.permissions() & others, QFile::Permissions()) << path.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(absolute));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 TEST(RichEditObjects, VerbsNeedASelectedObject)
 {
     RichEdit edit;
@@ -78,11 +139,11 @@ TEST(RichEditObjects, VerbsNeedASelectedObject)
     copy.setSelection(0, 1);  // the object took the place of the selected "t"
     ASSERT_TRUE(copy.selectedObject().has_value());
     EXPECT_EQ(copy.selectedObject()->className, QStringLiteral("Package")) << "an object without class is a package";
-    QTextCursor at(copy.document());
+    QTextCursor at(&richEditDocument(copy));
     at.setPosition(1);
     const QTextImageFormat shown = at.charFormat().toImageFormat();
     EXPECT_GT(shown.width(), 0) << "an object without a picture shows as an icon";
-    EXPECT_FALSE(copy.document()->resource(QTextDocument::ImageResource, QUrl(shown.name())).isNull());
+    EXPECT_FALSE(richEditDocument(copy).resource(QTextDocument::ImageResource, QUrl(shown.name())).isNull());
     EXPECT_THROW(edit.doObjectVerb(1), Exception) << "Invalid Verb";
     edit.setObjectOpener([](const QString&) { return false; });
     EXPECT_THROW(edit.doObjectVerb(0), Exception) << "no program for the file";

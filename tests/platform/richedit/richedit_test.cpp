@@ -1,4 +1,5 @@
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/richeditdocument.h"
 
 #include "platform/richedit/documentunits.h"
 #include "platform/richedit/rtfreaderror.h"
@@ -87,6 +88,82 @@ TEST(RichEditStreams, ReadAndWriteWholeContentOrSelection)
     other.streamIn(whole, RichEdit::Stream::Rtf);
     EXPECT_EQ(other.streamOut(RichEdit::Stream::Rtf), whole);
     EXPECT_EQ(edit.streamOut(RichEdit::Stream::PlainText), edit.text().toUtf8());
+}
+
+TEST(RichEditStreams, ReadingIntoASelectionLeavesTheLastParagraphItsOwnFormat)
+{
+    // Paragraphs "one" (bulleted), "two" (centred) and "three" (right).
+    const auto start = [](RichEdit& edit) {
+        edit.setText(QStringLiteral("one\ntwo\nthree"));
+        const auto format = [&](int at, auto change) {
+            edit.setSelection(at, 0);
+            ParaFormat p;
+            change(p);
+            edit.setParagraphFormat(p);
+        };
+        format(0, [](ParaFormat& p) {
+            p.mask = ParaFormat::Numbering | ParaFormat::Offset;
+            p.numbering = ParaFormat::Number::Bullet;
+            p.offset = 360;
+        });
+        format(4, [](ParaFormat& p) {
+            p.mask = ParaFormat::Alignment;
+            p.alignment = ParaFormat::Align::Center;
+        });
+        format(8, [](ParaFormat& p) {
+            p.mask = ParaFormat::Alignment | ParaFormat::StartIndent;
+            p.alignment = ParaFormat::Align::Right;
+            p.startIndent = 720;
+        });
+    };
+    const auto paragraphAt = [](RichEdit& edit, int position) {
+        edit.setSelection(position, 0);
+        return edit.paragraphFormat();
+    };
+    struct Case {
+        const char* what;
+        int start, length;
+        QByteArray rtf;
+        const char* text;
+        // The paragraph that holds the selection's end keeps its format for
+        // the text after the last paragraph mark read.
+        int tail;
+        ParaFormat::Align tailAlign;
+        ParaFormat::Number tailNumber;
+    };
+    const Case cases[] = {
+        {"a selection over a bulleted and a centred paragraph", 1, 4, R"({\rtf1 X})", "oXwo\r\nthree", 0,
+         ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"two paragraphs read into a centred one", 5, 0, R"({\rtf1\pard A\par\pard\qr B})", "one\r\ntA\r\nBwo\r\nthree",
+         8, ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"a paragraph mark read into a right-aligned one", 9, 1, R"({\rtf1 A\par})", "one\r\ntwo\r\ntA\r\nree", 11,
+         ParaFormat::Align::Right, ParaFormat::Number::None},
+        {"two paragraphs over a bulleted and a centred paragraph", 1, 4, R"({\rtf1 A\par B})", "oA\r\nBwo\r\nthree",
+         3, ParaFormat::Align::Center, ParaFormat::Number::None},
+        {"into the bulleted paragraph", 1, 0, R"({\rtf1\pard\qc A\par B})", "oA\r\nBne\r\ntwo\r\nthree", 4,
+         ParaFormat::Align::Left, ParaFormat::Number::Bullet},
+    };
+    for (const Case& c : cases) {
+        RichEdit edit;
+        start(edit);
+        edit.setSelection(c.start, c.length);
+        edit.streamIn(c.rtf, RichEdit::Stream::Rtf, true);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.text)) << c.what;
+        const ParaFormat tail = paragraphAt(edit, c.tail);
+        EXPECT_EQ(tail.alignment, c.tailAlign) << c.what;
+        EXPECT_EQ(tail.numbering, c.tailNumber) << c.what;
+        const ParaFormat last = paragraphAt(edit, edit.textLength());
+        EXPECT_EQ(last.alignment, ParaFormat::Align::Right) << c.what << ": the last paragraph is untouched";
+        EXPECT_EQ(last.startIndent, 720) << c.what;
+    }
+    // The paragraph the RTF ends takes the RTF's format.
+    RichEdit edit;
+    start(edit);
+    edit.setSelection(5, 0);
+    edit.streamIn(R"({\rtf1\pard\qr A\par B})", RichEdit::Stream::Rtf, true);
+    EXPECT_EQ(paragraphAt(edit, 4).alignment, ParaFormat::Align::Right);
+    EXPECT_EQ(paragraphAt(edit, 8).alignment, ParaFormat::Align::Center);
+    EXPECT_EQ(paragraphAt(edit, 0).numbering, ParaFormat::Number::Bullet) << "the first paragraph is untouched";
 }
 
 TEST(RichEditStreams, BytesThatAreNotRtfAreRefusedAndReadAsPlainText)
@@ -232,7 +309,7 @@ TEST(RichEditEditing, ShiftEnterIsALineBreakInTheSameParagraph)
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, QStringLiteral("c"));
     EXPECT_EQ(edit.text(), QStringLiteral("a\r\nb\r\nc"));
-    EXPECT_EQ(edit.document()->blockCount(), 2);
+    EXPECT_EQ(richEditDocument(edit).blockCount(), 2);
 }
 
 TEST(RichEditEditing, NotificationsOfContentAndSelection)
@@ -254,6 +331,70 @@ TEST(RichEditEditing, NotificationsOfContentAndSelection)
     bold.bold = true;
     edit.setSelectionCharFormat(bold);
     EXPECT_GE(content.count(), 1) << "a format change is a content change";
+}
+
+// A control that counts the key presses it is given, in a window that
+// counts those that reach it.
+class CountingEdit : public RichEdit {
+public:
+    using RichEdit::RichEdit;
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        RichEdit::keyPressEvent(event);
+    }
+};
+
+class KeyCountingWindow : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        event->accept();
+    }
+};
+
+TEST(RichEditEvents, TheTextsEventsReachTheControlOnceAndWhatItLeavesGoesOnToTheWindow)
+{
+    KeyCountingWindow window;
+    auto* edit = new CountingEdit(&window);
+    edit->setAccessibleName(QStringLiteral("Texto"));
+    edit->setText(QStringLiteral("abc"));
+    window.show();
+    edit->setFocus();
+    QApplication::processEvents();
+    QWidget* focus = window.focusWidget();
+    ASSERT_TRUE(focus == edit || edit->isAncestorOf(focus));
+    EXPECT_EQ(focus->accessibleName(), QStringLiteral("Texto")) << "what has the focus goes by the control's name";
+
+    // Keys go where the window system sends them: to the focused widget.
+    edit->setSelection(0, 0);
+    QTest::keyClick(focus, Qt::Key_X);
+    EXPECT_EQ(edit->keys, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("xabc"));
+    EXPECT_EQ(window.keys, 0);
+    QTest::keyClick(focus, Qt::Key_F5);  // no key of the text's
+    EXPECT_EQ(edit->keys, 2) << "handled by the control once, not again on its way up";
+    EXPECT_EQ(window.keys, 1) << "and passed on to the window";
+
+    // A limit refuses typing beyond it, and a paste that would pass it.
+    edit->setMaxLength(5);
+    QTest::keyClick(focus, Qt::Key_Y);
+    QTest::keyClick(focus, Qt::Key_Z);
+    EXPECT_EQ(edit->text(), QStringLiteral("xyabc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    edit->setSelection(0, 1);
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("xyabc"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("1yabc"));
 }
 
 TEST(RichEditFormats, CharacterFormatOfASelectionTellsWhatIsMixed)
@@ -336,7 +477,7 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
         EXPECT_EQ(got.lineSpacingRule, 4);
         EXPECT_EQ(got.lineSpacing, 300);
         EXPECT_EQ(e->text(), QStringLiteral("one\r\ntwo\r\nthree")) << "bullets are not text";
-        EXPECT_EQ(e->document()->begin().textList(), e->document()->begin().next().textList());
+        EXPECT_EQ(richEditDocument(*e).begin().textList(), richEditDocument(*e).begin().next().textList());
         e->setSelection(0, 13);
         EXPECT_FALSE(e->paragraphFormat().mask & ParaFormat::Numbering) << "the third paragraph has none";
     }
@@ -373,7 +514,7 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
     EXPECT_EQ(after.numbering, ParaFormat::Number::None);
     EXPECT_EQ(after.offset, 0);
     EXPECT_EQ(after.startIndent, 360);
-    EXPECT_EQ(edit.document()->begin().textList(), nullptr);
+    EXPECT_EQ(richEditDocument(edit).begin().textList(), nullptr);
 }
 
 // The rightmost inked column of the first text line, as the user sees it.
@@ -382,7 +523,7 @@ int firstLineRightEdge(RichEdit& edit)
     edit.show();
     QApplication::processEvents();
     const QImage shot = edit.viewport()->grab().toImage();
-    const QTextLine line = edit.document()->begin().layout()->lineAt(0);
+    const QTextLine line = richEditDocument(edit).begin().layout()->lineAt(0);
     int right = -1;
     for (int y = int(line.y()) + 4; y < int(line.y() + line.height()) && y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)

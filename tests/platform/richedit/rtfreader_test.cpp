@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{R"({\rtf1\ansi{\fonttbl{\f1\cpg1253 G;}}\f1 \'e1})", u"\u03B1"},
         TextCase{R"({\rtf1\ansi\ansicpg99999 \'e9})", u"\u00E9"},
         TextCase{R"({\rtf1\mac \'8e})", u"\u00E9"},
+        // Text with no \f of its own is in the default font's code page.
+        TextCase{R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset204 Arial;}}\'cf\'f0\'e8\'e2\'e5\'f2})",
+                 u"\u041F\u0440\u0438\u0432\u0435\u0442"},
+        TextCase{R"({\rtf1\ansi\deff1{\fonttbl{\f0 A;}{\f1\fcharset204 C;}}\'e0{\f0\'e0}\plain\'e0})", u"\u0430\u00E0\u0430"},
+        // The bytes 1252 leaves undefined read as the C1 codes, as the platform maps them.
+        TextCase{R"({\rtf1\ansi \'81\'8d\'8f\'90\'9d\'80})", u"\u0081\u008D\u008F\u0090\u009D\u20AC"},
         // A \u in a double-byte font skips a whole two-byte fallback.
         TextCase{R"({\rtf1{\fonttbl{\f1\fcharset128 J;}}\f1\u12354\'82\'a0x})", u"\u3042x"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -150,6 +156,77 @@ TEST(RtfReader, CharacterFormats)
     ASSERT_EQ(textOf(*doc), QStringLiteral("nbiudxsczrahkp"));
     for (const Expect& e : cases)
         EXPECT_TRUE(e.holds(charAt(*doc, e.pos))) << e.what;
+}
+
+TEST(RtfReader, TextWithoutSizeOrFontIsTwelvePointsInTheDefaultFont)
+{
+    // Whatever the document's own default: RTF says 24 half-points, and the
+    // font \deff names.
+    for (const char* rtf : {R"({\rtf1\ansi\deff1{\fonttbl{\f0 A;}{\f1 Liberation Mono;}}x})",
+                            R"({\rtf1\ansi\deff1{\fonttbl{\f0 A;}{\f1 Liberation Mono;}}\f0\fs40 big\plain x})"}) {
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        RtfReader::readDocument(rtf, doc);
+        const QTextCharFormat x = charAt(doc, int(textOf(doc).size()) - 1);
+        EXPECT_EQ(x.fontPointSize(), 12) << rtf;
+        EXPECT_EQ(x.fontFamilies().toStringList(), QStringList{"Liberation Mono"}) << rtf;
+    }
+}
+
+TEST(RtfReader, StylesGiveTheirFormatsAndDirectFormatsGoOverThem)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    RtfReader::readDocument(
+        R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}{\f2 Liberation Mono;}})"
+        R"({\colortbl;\red0\green0\blue128;\red192\green0\blue0;})"
+        R"({\stylesheet{\s0\f0\fs24 Normal;}{\s1\sbasedon0\snext2\qc\sb240\f1\fs40\b\cf1 Heading 1;})"
+        R"({\*\cs10\additive\i\cf2\f2 Emphasis;}{\s3\sbasedon2\qj Body justified;}{\s2\sbasedon0\sa140\fs28 Body;})"
+        R"({\*\ts11\tsrowd\fs60 Table;}{\s4\sbasedon5 Loop;}{\s5\sbasedon4\fs16 Loop too;}})"
+        R"(\pard\plain\s1 Title {\cs10 emph}\par)"
+        R"(\pard\plain\s2 Body {\cs10 emph2} text\par)"
+        R"(\pard\plain\s3 Just\par)"
+        R"(\pard\plain\s1\b0\fs20 Direct\par)"
+        R"(\pard\s1\plain Again\par)"
+        R"(\pard\plain\s4 Looped\par)"
+        R"(\pard\plain Plain\par})",
+        doc);
+    ASSERT_EQ(textOf(doc), QStringLiteral("Title emph\r\nBody emph2 text\r\nJust\r\nDirect\r\nAgain\r\nLooped\r\nPlain"));
+    struct Case {
+        const char* word;
+        const char* face;
+        double points;
+        bool bold, italic;
+        QColor colour;
+        Qt::Alignment align;
+        int before, after;
+    };
+    const QColor navy(0, 0, 128), red(192, 0, 0), automatic;
+    const Case cases[] = {
+        {"Title", "Liberation Sans", 20, true, false, navy, Qt::AlignHCenter, 240, 0},
+        {"emph", "Liberation Mono", 20, true, true, red, Qt::AlignHCenter, 240, 0},
+        {"Body", "Liberation Serif", 14, false, false, automatic, Qt::AlignLeft, 0, 140},
+        {"emph2", "Liberation Mono", 14, false, true, red, Qt::AlignLeft, 0, 140},
+        {"Just", "Liberation Serif", 14, false, false, automatic, Qt::AlignJustify, 0, 140},
+        {"Direct", "Liberation Sans", 10, false, false, navy, Qt::AlignHCenter, 240, 0},
+        {"Again", "Liberation Sans", 20, true, false, navy, Qt::AlignHCenter, 240, 0},
+        {"Looped", "Liberation Serif", 8, false, false, automatic, Qt::AlignLeft, 0, 0},
+        {"Plain", "Liberation Serif", 12, false, false, automatic, Qt::AlignLeft, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int at = int(doc.find(QString::fromLatin1(c.word), 0, QTextDocument::FindWholeWords).selectionStart());
+        ASSERT_GE(at, 0) << c.word;
+        const QTextCharFormat f = charAt(doc, at);
+        EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{c.face}) << c.word;
+        EXPECT_EQ(f.fontPointSize(), c.points) << c.word;
+        EXPECT_EQ(f.fontWeight() >= QFont::DemiBold, c.bold) << c.word;
+        EXPECT_EQ(f.fontItalic(), c.italic) << c.word;
+        EXPECT_EQ(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(), c.colour) << c.word;
+        const QTextBlockFormat p = doc.findBlock(at).blockFormat();
+        EXPECT_EQ(alignOf(p), c.align) << c.word;
+        EXPECT_EQ(twips(p.topMargin()), c.before) << c.word;
+        EXPECT_EQ(twips(p.bottomMargin()), c.after) << c.word;
+    }
 }
 
 TEST(RtfReader, ParagraphFormatsInTwips)

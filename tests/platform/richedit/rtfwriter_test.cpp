@@ -108,6 +108,8 @@ void buildRichDocument(QTextDocument& doc)
     mixed.setBackground(QColor(250, 250, 0));
     c.insertText(QString::fromUtf16(u"ação € \u0416 \U0001F600 {\\} \u00A0\u00AD\u2011"), mixed);
     c.insertText(QString(QChar::LineSeparator) + QStringLiteral("next line"), QTextCharFormat());
+    // The five bytes code page 1252 leaves undefined stand for the C1 codes.
+    c.insertText(QString::fromUtf16(u" \u0081\u008D\u008F\u0090\u009D"), QTextCharFormat());
 
     QTextBlockFormat right;
     right.setAlignment(Qt::AlignRight);
@@ -183,6 +185,7 @@ TEST(RtfWriter, TheOutputIsPortableRtf)
         ASSERT_TRUE(static_cast<unsigned char>(ch) < 0x80) << "non-ASCII text is escaped";
     EXPECT_TRUE(rtf.contains("a\\'e7\\'e3o \\'80 \\u1046?")) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\u-10179?\\u-8704?")) << "characters beyond 16 bits go as surrogate pairs";
+    EXPECT_TRUE(rtf.contains("\\'81\\'8d\\'8f\\'90\\'9d")) << "the C1 codes go back as the bytes they came from";
     EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Courier New;}}"))
         << "the default font first, then fonts in order of use";
     int depth = 0;

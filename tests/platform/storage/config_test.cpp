@@ -7,10 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace storage;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -96,15 +100,20 @@ TEST(EngineConfigTest, AliasesSetThroughTheEngineAreSavedAndSeenAtOnce)
 
 TEST(EngineLoaderTest, SearchesTheConfiguredThenTheProgramsDirectoryNeverTheCurrentOne)
 {
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path prefix = bin.parent_path();
     const std::vector<std::string> withPath = EngineLoader::candidates(std::string("/opt/engine"));
-    ASSERT_EQ(withPath.size(), 4u);
-    EXPECT_EQ(withPath[0], "/opt/engine/libtessalind-engine.so");
-    EXPECT_EQ(withPath[3], "libtessalind-engine.so");
-    for (const std::string& candidate : withPath)
-        EXPECT_TRUE(candidate.front() == '/' || candidate.find('/') == std::string::npos) << candidate;
+    // An installed tree's private folder, somewhere under the lib/ beside
+    // bin/, comes before a build tree's lib/.
+    const std::string libDir = (prefix / "lib").string() + "/";
+    EXPECT_THAT(withPath, ElementsAre("/opt/engine/libtessalind-engine.so",
+                                      AllOf(StartsWith(libDir), EndsWith("/tessalind/libtessalind-engine.so")),
+                                      (prefix / "lib/libtessalind-engine.so").string(),
+                                      (bin / "libtessalind-engine.so").string(), "libtessalind-engine.so"));
     // A relative DLLPATH would mean the current directory: it is not taken.
-    EXPECT_EQ(EngineLoader::candidates(std::string("lib")).size(), 3u);
-    EXPECT_EQ(EngineLoader::candidates(std::nullopt).size(), 3u);
+    const std::vector<std::string> withoutPath(withPath.begin() + 1, withPath.end());
+    EXPECT_EQ(EngineLoader::candidates(std::string("lib")), withoutPath);
+    EXPECT_EQ(EngineLoader::candidates(std::nullopt), withoutPath);
 }
 
 TEST(EngineLoaderTest, FailuresGiveTheInitialisationErrorWithTheirCode)

@@ -1,9 +1,40 @@
 #pragma once
-// The English texts of the rich edit controls and their dialogs: the context
-// menu's captions, the search dialogs and the messages. One program-wide
-// object; a program that wants other texts changes them here.
+// The program-wide texts object: the English captions, hints and messages of
+// the generic controls and dialogs (the record navigator and grid, their
+// record dialogs, the rich edit controls and their windows), one part per
+// control. Created at start and shared; a program that wants other texts
+// changes them here. It lies below every control that shows its texts.
 
 #include <QString>
+
+struct TwwDBNavigatorIntl {
+    QString FirstHint = QStringLiteral("Move to first record");
+    QString PriorHint = QStringLiteral("Move to prior record");
+    QString NextHint = QStringLiteral("Move to next record");
+    QString LastHint = QStringLiteral("Move to last record");
+    QString InsertHint = QStringLiteral("Insert new record");
+    QString DeleteHint = QStringLiteral("Delete current record");
+    QString EditHint = QStringLiteral("Edit current record");
+    QString PostHint = QStringLiteral("Post changes of current record");
+    QString CancelHint = QStringLiteral("Cancel changes made to current record");
+    QString RefreshHint = QStringLiteral("Refresh the contents of the dataset");
+    QString PriorPageHint = QStringLiteral("Move backward %d records");
+    QString NextPageHint = QStringLiteral("Move forward %d records");
+    QString SaveBookmarkHint = QStringLiteral("Bookmark current record");
+    QString RestoreBookmarkHint = QStringLiteral("Go back to saved bookmark");
+    QString RecordViewDialogHint = QStringLiteral("View current record");
+    QString FilterDialogHint = QStringLiteral("Filter the dataset");
+    QString LocateDialogHint = QStringLiteral("Locate a specific record");
+    QString SearchDialogHint = QStringLiteral("Search the dataset");
+
+    QString ConfirmDelete = QStringLiteral("Delete record?");
+};
+
+struct TwwDBGridIntl {
+    QString ConfirmCancelEdit = QStringLiteral("Discard changes to this record?");
+    QString MemoPlaceholder = QStringLiteral("(Memo)");
+    QString MemoDialogOK = QStringLiteral("&OK");
+};
 
 struct TwwRichEditPopupMenuLabels {
     QString Edit = QStringLiteral("&Edit");
@@ -62,6 +93,12 @@ struct TwwRichEditIntl {
     QString AlignRight = QStringLiteral("Right");
     QString AlignCenter = QStringLiteral("Center");
     QString AlignJustify = QStringLiteral("Justify");
+};
 
-    static TwwRichEditIntl& instance();
+struct TwwIntl {
+    TwwDBNavigatorIntl Navigator;
+    TwwDBGridIntl Grid;
+    TwwRichEditIntl RichEdit;
+
+    static TwwIntl& instance();
 };

@@ -1,0 +1,7 @@
+#include "dataset/wwintl.h"
+
+TwwIntl& TwwIntl::instance()
+{
+    static TwwIntl intl;
+    return intl;
+}

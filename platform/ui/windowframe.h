@@ -1,0 +1,25 @@
+#pragma once
+// What the program's windows ask of their frame, each the same way: where a
+// window first shows, the frame of a fixed dialog, and the keys of a dialog
+// that has no cancel button.
+
+#include <QSize>
+
+class QDialog;
+class QWidget;
+
+// Places the window, at its present size, in the middle of the work area of
+// the screen it belongs to (its owner's, else the primary one).
+void centreOnScreen(QWidget* window);
+
+// A fixed dialog frame: title bar and close box only, no minimize or
+// maximize box, and a client area of `clientSize` the user cannot resize.
+void setFixedDialogFrame(QDialog* dialog, QSize clientSize);
+
+// The keys of a dialog without a cancel button. Escape closes nothing: it
+// would end the dialog through its reject and drop whatever the user was in
+// the middle of. Enter that no control took presses the button that has the
+// focus, as Space does, without making that button the dialog's default
+// (a default button would also answer an Enter that some other control
+// leaves alone).
+void setDialogKeys(QDialog* dialog);

@@ -1,7 +1,0 @@
-#include "richtext/wwrichintl.h"
-
-TwwRichEditIntl& TwwRichEditIntl::instance()
-{
-    static TwwRichEditIntl intl;
-    return intl;
-}
