@@ -1,7 +1,14 @@
 // The record cursor on a table of 1,000 texts against one of 100,000: opening
-// on the first row, Last, MoveBy(10) and Locate on Autor. The cursor never
-// loads a whole table, so each should cost about the same on both; the ratios
-// printed at the end (large / small) have the goal of staying below 2.
+// on the first row, Last, MoveBy(10), the row number of the last row (which
+// the grid asks for after every jump), a jump of the grid's scroll thumb (a
+// row number set) and Locate on Autor. The cursor never loads a whole table,
+// so each should cost about the same on both; the ratios printed at the end
+// (large / small) have the goal of staying below 2.
+//
+// And a Locate on PrimeiraLinha, a field no index covers, over 100,000 texts
+// of 5 KB against 100,000 texts of one line: it reads that field of every row
+// before the match, but never a memo, so the long texts should cost less
+// than twice the short ones.
 //
 // The tables are built once, before the measurements, straight through the
 // engine. Each write is a durable transaction, so they are built in shared
@@ -19,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,13 +34,28 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kSmall = 1000;
 constexpr int kLarge = 100000;
+// Bytes of rich text of a one-line text and of a long one.
+constexpr int kShortMemo = 60;
+constexpr int kLongMemo = 5000;
 
 std::string tableName(int rows) { return "Textos" + std::to_string(rows) + ".DB"; }
+std::string memoTableName(int memoBytes) { return "Memos" + std::to_string(memoBytes) + ".DB"; }
+std::string firstLineOf(int i) { return "Primeira linha " + std::to_string(i); }
+
+// Rich text of about `bytes` bytes.
+std::string richText(int bytes)
+{
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\\f0\\fs24 ";
+    const std::string tail = "\\par\n}";
+    return head + std::string(std::size_t(std::max<int>(1, bytes - int(head.size() + tail.size()))), 'x') + tail;
+}
 
 // Authors repeat, as in a real library: two texts each.
 std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
@@ -52,8 +75,10 @@ public:
         const std::string config = m_dir + "/engine.ini";
         std::ofstream(config) << "[Aliases]\nBench=" << m_dir << "\n";
         ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
-        build(kSmall);
-        build(kLarge);
+        build(tableName(kSmall), kSmall, 470);
+        build(tableName(kLarge), kLarge, 470);
+        build(memoTableName(kShortMemo), kLarge, kShortMemo);
+        build(memoTableName(kLongMemo), kLarge, kLongMemo);
     }
     ~Tables()
     {
@@ -62,34 +87,35 @@ public:
     }
 
 private:
-    static void build(int rows)
+    static void build(const std::string& name, int rows, int memoBytes)
     {
         storage::Engine& engine = storage::Engine::instance();
-        engine.createTable("Bench", tableName(rows), TextsTable::schema());
-        auto table = engine.openTable("Bench", tableName(rows), storage::OpenMode::ReadWrite);
-        const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\\f0\\fs24 " +
-                                std::string(400, 'x') + "\\par\n}";
+        engine.createTable("Bench", name, TextsTable::schema());
+        auto table = engine.openTable("Bench", name, storage::OpenMode::ReadWrite);
+        const std::string rtf = richText(memoBytes);
         for (int i = 0; i < rows; ++i)
-            table->insert(std::nullopt, {"T\xC3\xADtulo " + std::to_string(i), authorOf(i), "Assunto",
-                                         "Primeira linha " + std::to_string(i), rtf});
+            table->insert(std::nullopt,
+                          {"T\xC3\xADtulo " + std::to_string(i), authorOf(i), "Assunto", firstLineOf(i), rtf});
     }
 
     std::string m_dir;
 };
 
-// One open cursor per table size, made on first use.
-TwwTable* cursor(int rows)
+// One open cursor per table, made on first use.
+TwwTable* cursorOn(const std::string& name)
 {
-    static std::map<int, std::unique_ptr<QObject>> owners;
-    std::unique_ptr<QObject>& owner = owners[rows];
+    static std::map<std::string, std::unique_ptr<QObject>> owners;
+    std::unique_ptr<QObject>& owner = owners[name];
     if (!owner) {
         owner = std::make_unique<QObject>();
         TwwTable* table = TextsTable::make(owner.get(), QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows)));
+                                           QString::fromStdString(name));
         table->Open();
     }
     return owner->findChild<TwwTable*>();
 }
+
+TwwTable* cursor(int rows) { return cursorOn(tableName(rows)); }
 
 void openFirst(benchmark::State& state)
 {
@@ -119,6 +145,40 @@ void moveBy10(benchmark::State& state)
     for (auto _ : state) {
         if (table->MoveBy(10) < 10)
             table->First();
+    }
+}
+
+// The grid shows the row number of its current row after every jump.
+void recNoAtLast(benchmark::State& state)
+{
+    TwwTable* table = cursor(int(state.range(0)));
+    table->Last();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table->RecNo());
+}
+
+// Dragging the grid's thumb sets the row number; each jump here goes to
+// another place, near the end and near the start by turns.
+void thumbJump(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TwwTable* table = cursor(rows);
+    bool late = false;
+    for (auto _ : state) {
+        late = !late;
+        table->setRecNo(late ? rows - rows / 10 : rows / 10);
+    }
+}
+
+// The first line of a text in the middle of the table.
+void locateFirstLine(benchmark::State& state)
+{
+    TwwTable* table = cursorOn(memoTableName(int(state.range(0))));
+    const QStringList sought = {QString::fromStdString(firstLineOf(kLarge / 2))};
+    for (auto _ : state) {
+        table->First();
+        if (!table->Locate(QStringLiteral("PrimeiraLinha"), sought))
+            state.SkipWithError("not found");
     }
 }
 
@@ -156,22 +216,30 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const Tables tables;
-    for (const auto& [name, function] : std::map<std::string, void (*)(benchmark::State&)>{
-             {"openFirst", openFirst},
-             {"last", last},
-             {"moveBy10", moveBy10},
-             {"locateAuthor", locateAuthor},
-             {"locateAuthorExact", locateAuthorExact}})
-        benchmark::RegisterBenchmark(name.c_str(), function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> bySize{
+        {"openFirst", openFirst}, {"last", last},
+        {"moveBy10", moveBy10},   {"recNoAtLast", recNoAtLast},
+        {"thumbJump", thumbJump}, {"locateAuthor", locateAuthor},
+        {"locateAuthorExact", locateAuthorExact}};
+    for (const auto& [name, function] : bySize)
+        benchmark::RegisterBenchmark(name, function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("locateFirstLine", locateFirstLine)
+        ->Arg(kShortMemo)
+        ->Arg(kLongMemo)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter(RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratioOf = [&](const char* name, int over, int under) {
+        return reporter.ratio(std::string(name) + "/" + std::to_string(over),
+                              std::string(name) + "/" + std::to_string(under));
+    };
     std::printf("\nratios, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
-    for (const char* name : {"openFirst", "last", "moveBy10", "locateAuthor", "locateAuthorExact"}) {
-        const std::string small = std::string(name) + "/" + std::to_string(kSmall);
-        const std::string large = std::string(name) + "/" + std::to_string(kLarge);
-        if (const double ratio = reporter.ratio(large, small); ratio >= 0)
+    for (const auto& [name, function] : bySize)
+        if (const double ratio = ratioOf(name, kLarge, kSmall); ratio >= 0)
             std::printf("  %-18s %6.2f\n", name, ratio);
-    }
+    std::printf("\nratio, %d texts of %d bytes / of %d bytes (goal: below 2):\n", kLarge, kLongMemo, kShortMemo);
+    if (const double ratio = ratioOf("locateFirstLine", kLongMemo, kShortMemo); ratio >= 0)
+        std::printf("  %-18s %6.2f\n", "locateFirstLine", ratio);
     benchmark::Shutdown();
     return 0;
 }

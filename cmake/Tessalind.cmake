@@ -1,5 +1,12 @@
 # Helpers shared by the folders' CMakeLists.
 
+# Under the fuzz preset every library of the program carries libFuzzer's
+# coverage instrumentation, so that a fuzz target is steered by all the code
+# it reaches, not only by its own harness.
+if(TESS_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # A folder joins the build once it has a CMakeLists.txt of its own.
 macro(tess_add_folder dir)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -110,7 +110,7 @@ void TwwTable::setBufferCount(int count)
 {
     m_bufferCount = std::max(1, count);
     if (Active() && m_state == dsBrowse) {
-        resync(Anchor::Keep);
+        moveTo(positionAt(m_current, Anchor::Keep), m_bof, m_eof);
         notifyDataChanged();
     }
 }
@@ -132,40 +132,39 @@ void TwwTable::Open()
     if (m_exclusive)
         throw error(QStringLiteral("The storage engine opens tables shared only; exclusive opening is not supported"));
     fire(BeforeOpen);
-    storage::Engine& engine = storage::Engine::instance();
-    const std::string database = m_databaseName.toStdString();
-    const std::string table = m_tableName.toStdString();
     std::unique_ptr<storage::Table> opened;
     if (m_readOnly) {
-        opened = engine.openTable(database, table, storage::OpenMode::ReadOnly);
+        opened = openEngineTable(storage::OpenMode::ReadOnly);
     } else {
         try {
-            opened = engine.openTable(database, table, storage::OpenMode::ReadWrite);
+            opened = openEngineTable(storage::OpenMode::ReadWrite);
         } catch (const storage::EngineError& e) {
             if (e.code() != storage::code::TableReadOnly)
                 throw;
-            opened = engine.openTable(database, table, storage::OpenMode::ReadOnly);
+            opened = openEngineTable(storage::OpenMode::ReadOnly);
         }
     }
     m_table = std::move(opened);
+    Position start;
     try {
         bindFields();
-        m_current.reset();
-        setCurrent(firstVisible());
-        m_bof = true;
-        m_eof = !m_current;
+        start = positionAt(firstVisible(), Anchor::Top);
     } catch (...) {
         unbindFields();
         m_table.reset();
-        m_current.reset();
         throw;
     }
-    resync(Anchor::Top);
+    moveTo(std::move(start), true, false);
     setState(dsBrowse);
     notifyDataChanged();
     fire(AfterOpen);
     if (m_current)
         fire(AfterScroll);
+}
+
+std::unique_ptr<storage::Table> TwwTable::openEngineTable(storage::OpenMode mode)
+{
+    return storage::Engine::instance().openTable(m_databaseName.toStdString(), m_tableName.toStdString(), mode);
 }
 
 void TwwTable::bindFields()
@@ -289,10 +288,7 @@ void TwwTable::First()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    setCurrent(firstVisible());
-    m_bof = true;
-    m_eof = !m_current;
-    resync(Anchor::Top);
+    moveTo(positionAt(firstVisible(), Anchor::Top), true, false);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -302,10 +298,7 @@ void TwwTable::Last()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    setCurrent(lastVisible());
-    m_eof = true;
-    m_bof = !m_current;
-    resync(Anchor::Bottom);
+    moveTo(positionAt(lastVisible(), Anchor::Bottom), false, true);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -315,35 +308,23 @@ int TwwTable::MoveBy(int distance)
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
+    // Without a current row both flags are set, so a move starts from one.
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     std::int64_t moved = 0;
     std::optional<storage::Row> target;
-    if (m_current) {
-        if (filterActive()) {
-            const std::size_t wanted = std::size_t(distance < 0 ? -std::int64_t(distance) : distance);
-            std::vector<storage::Row> rows =
-                collect(distance > 0 ? Direction::Forward : Direction::Backward, m_current->id, wanted);
-            moved = std::int64_t(rows.size()) * (distance > 0 ? 1 : -1);
-            target = rows.empty() ? m_current : readFull(rows.back().id);
-        } else {
-            target = m_table->skip(m_current->id, distance, &moved, storage::Memos::Load);
-        }
+    if (filterActive()) {
+        const std::size_t wanted = std::size_t(distance < 0 ? -std::int64_t(distance) : distance);
+        std::vector<storage::Row> rows =
+            collect(distance > 0 ? Direction::Forward : Direction::Backward, m_current->id, wanted);
+        moved = std::int64_t(rows.size()) * (distance > 0 ? 1 : -1);
+        target = rows.empty() ? m_current : readFull(rows.back().id);
     } else {
-        // The table was empty when last looked at; rows may have come since.
-        target = distance > 0 ? firstVisible() : lastVisible();
+        target = m_table->skip(m_current->id, distance, &moved, storage::Memos::Load);
     }
-    setCurrent(target);
-    m_bof = m_eof = false;
-    if (std::abs(moved) < std::abs(std::int64_t(distance))) {
-        if (distance > 0)
-            m_eof = true;
-        else
-            m_bof = true;
-    }
-    if (!m_current)
-        m_bof = m_eof = true;
-    resync(Anchor::Keep, int(moved));
+    // A move that ended before its distance met the end of the table.
+    const bool atEnd = std::abs(moved) < std::abs(std::int64_t(distance));
+    moveTo(positionAt(std::move(target), Anchor::Keep, int(moved)), atEnd && distance < 0, atEnd && distance > 0);
     notifyDataChanged();
     fire(AfterScroll);
     return int(moved);
@@ -362,33 +343,30 @@ void TwwTable::beginInsert(bool append)
     checkCanModify();
     fire(BeforeInsert);
     fire(BeforeScroll);
-    const std::optional<storage::Row> previous = m_current;
-    const std::vector<storage::Row> previousBuffer = m_buffer;
-    const int previousActive = m_activeRecord;
-    const bool previousBof = m_bof, previousEof = m_eof;
-
-    if (append) {
-        m_insertBefore.reset();
-        setCurrent(lastVisible());
-    } else {
-        m_insertBefore = m_current ? std::optional<storage::RowId>(m_current->id) : std::nullopt;
-    }
-    m_appending = append;
-    m_edit.assign(m_table->schema().fields.size(), std::nullopt);
-    m_bof = m_eof = false;
+    // The rows around the new one are read before anything changes, so that
+    // a failed read leaves the cursor where it was.
+    Position position = positionAt(append ? lastVisible() : m_current, append ? Anchor::Bottom : Anchor::Keep);
+    const std::vector<storage::Value> blank(m_table->schema().fields.size());
     // The window shows the blank row where it will be stored.
-    resync(append ? Anchor::Bottom : Anchor::Keep);
-    storage::Row blank{0, m_edit};
-    if (m_buffer.empty() || append) {
-        m_buffer.push_back(blank);
-        if (int(m_buffer.size()) > m_bufferCount)
-            m_buffer.erase(m_buffer.begin());
-        m_activeRecord = int(m_buffer.size()) - 1;
+    std::vector<storage::Row>& rows = position.rows;
+    if (rows.empty() || append) {
+        rows.push_back(storage::Row{0, blank});
+        if (int(rows.size()) > m_bufferCount)
+            rows.erase(rows.begin());
+        position.active = int(rows.size()) - 1;
     } else {
-        m_buffer.insert(m_buffer.begin() + m_activeRecord, blank);
-        if (int(m_buffer.size()) > m_bufferCount)
-            m_buffer.pop_back();
+        rows.insert(rows.begin() + position.active, storage::Row{0, blank});
+        if (int(rows.size()) > m_bufferCount)
+            rows.pop_back();
     }
+    Position previous{m_current, m_buffer, m_activeRecord};
+    const bool previousBof = m_bof, previousEof = m_eof;
+    m_insertBefore = append || !m_current ? std::nullopt : std::optional<storage::RowId>(m_current->id);
+    m_appending = append;
+    m_edit = blank;
+    moveTo(std::move(position), false, false);
+    // The blank row is current, even in an empty table.
+    m_bof = m_eof = false;
     setState(dsInsert);
     try {
         fire(OnNewRecord);
@@ -397,11 +375,7 @@ void TwwTable::beginInsert(bool append)
         m_edit.clear();
         m_insertBefore.reset();
         m_appending = false;
-        m_current = previous;
-        m_buffer = previousBuffer;
-        m_activeRecord = previousActive;
-        m_bof = previousBof;
-        m_eof = previousEof;
+        moveTo(std::move(previous), previousBof, previousEof);
         setState(dsBrowse);
         notifyDataChanged();
         throw;
@@ -425,20 +399,17 @@ void TwwTable::Edit()
     fire(BeforeEdit);
     const storage::RowId id = m_current->id;
     m_table->lock(id);
-    std::optional<storage::Row> row;
+    storage::Row row;
     try {
-        row = m_table->read(id, storage::Memos::Load);
+        // A row another program deleted meanwhile fails with the engine's error.
+        row = m_table->require(id, storage::Memos::Load);
     } catch (...) {
         m_table->unlock(id);
         throw;
     }
-    if (!row) {
-        m_table->unlock(id);
-        throw error(QStringLiteral("Record not found"));
-    }
     // Another program may have changed the row since it was shown.
-    const bool changed = row->values != m_current->values;
-    setCurrent(std::move(row));
+    const bool changed = row.values != m_current->values;
+    m_current = std::move(row);
     m_edit = m_current->values;
     if (!m_buffer.empty())
         m_buffer[std::size_t(m_activeRecord)] = *m_current;
@@ -470,14 +441,29 @@ void TwwTable::Post()
         m_table->update(id, m_edit);
         m_table->unlock(id);
     }
+    // The row is stored: from here on the cursor is in browse on it, even
+    // when reading the rows around it fails, so that posting again cannot
+    // store it twice.
+    storage::Row stored{id, std::move(m_edit)};
+    for (storage::Value& value : stored.values)
+        if (value && value->empty())
+            value.reset();  // stored as no value
     m_edit.clear();
     m_insertBefore.reset();
     m_appending = false;
-    setCurrent(currentOrNeighbour(id));
-    if (!m_current)
-        m_bof = m_eof = true;
+    Position position;
+    try {
+        position = positionAt(currentOrNeighbour(id), Anchor::Keep);
+    } catch (...) {
+        if (!m_buffer.empty())
+            m_buffer[std::size_t(m_activeRecord)] = stored;
+        m_current = std::move(stored);
+        setState(dsBrowse);
+        notifyDataChanged();
+        throw;
+    }
+    moveTo(std::move(position), m_bof, m_eof);
     setState(dsBrowse);
-    resync(Anchor::Keep);
     notifyDataChanged();
     fire(AfterPost);
 }
@@ -536,21 +522,19 @@ void TwwTable::Cancel()
     fire(BeforeCancel);
     if (inserting)
         fire(BeforeScroll);
-    if (!inserting)
-        m_table->unlock(m_current->id);
     std::optional<storage::Row> row;
     if (inserting && m_appending)
         row = lastVisible();
     else if (m_current)
         row = currentOrNeighbour(m_current->id);
+    Position position = positionAt(std::move(row), Anchor::Keep);
+    if (!inserting)
+        m_table->unlock(m_current->id);
     m_edit.clear();
     m_insertBefore.reset();
     m_appending = false;
-    setCurrent(std::move(row));
-    if (!m_current)
-        m_bof = m_eof = true;
+    moveTo(std::move(position), m_bof, m_eof);
     setState(dsBrowse);
-    resync(Anchor::Keep);
     notifyDataChanged();
     fire(AfterCancel);
     if (inserting)
@@ -567,16 +551,34 @@ void TwwTable::Delete()
     if (IsEmpty())
         throw error(QStringLiteral("Cannot perform this operation on an empty dataset"));
     checkCanModify();
-    fire(BeforeDelete);
-    fire(BeforeScroll);
     const storage::RowId id = m_current->id;
-    m_table->remove(id);
+    // The row is locked before anything else, as Edit locks it, so that no
+    // other program starts editing a row that is going. In edit state this
+    // cursor holds the lock already.
+    const bool lockHere = m_state == dsBrowse;
+    if (lockHere)
+        m_table->lock(id);
+    try {
+        fire(BeforeDelete);
+        fire(BeforeScroll);
+        m_table->remove(id);  // releases the row's lock
+    } catch (...) {
+        if (lockHere)
+            m_table->unlock(id);
+        throw;
+    }
+    // The row is gone: from here on the cursor is in browse.
     m_edit.clear();
-    setCurrent(currentOrNeighbour(id));
-    if (!m_current)
-        m_bof = m_eof = true;
+    Position position;
+    try {
+        position = positionAt(currentOrNeighbour(id), Anchor::Keep);
+    } catch (...) {
+        setState(dsBrowse);
+        notifyDataChanged();
+        throw;
+    }
+    moveTo(std::move(position), m_bof, m_eof);
     setState(dsBrowse);
-    resync(Anchor::Keep);
     notifyDataChanged();
     fire(AfterDelete);
     fire(AfterScroll);
@@ -587,10 +589,16 @@ void TwwTable::Refresh()
     checkActive();
     fire(BeforeRefresh);
     CheckBrowseMode();
-    setCurrent(m_current ? currentOrNeighbour(m_current->id) : firstVisible());
-    if (!m_current)
-        m_bof = m_eof = true;
-    resync(Anchor::Keep);
+    Position position = positionAt(m_current ? currentOrNeighbour(m_current->id) : firstVisible(), Anchor::Keep);
+    // Other programs may have added or removed rows at either end: the flags
+    // say again whether a row lies before and after the current one.
+    bool bof = true, eof = true;
+    if (position.current) {
+        const storage::RowId id = position.current->id;
+        bof = position.active == 0 && collect(Direction::Backward, id, 1).empty();
+        eof = position.active + 1 == int(position.rows.size()) && collect(Direction::Forward, id, 1).empty();
+    }
+    moveTo(std::move(position), bof, eof);
     notifyDataChanged();
     fire(AfterRefresh);
 }
@@ -628,12 +636,8 @@ void TwwTable::GotoBookmark(const TBookmark& bookmark)
         return;
     CheckBrowseMode();
     fire(BeforeScroll);
-    std::optional<storage::Row> row = readFull(*bookmark.m_row);
-    if (!row)
-        throw error(QStringLiteral("Record not found"));
-    setCurrent(std::move(row));
-    m_bof = m_eof = false;
-    resync(Anchor::Centre);
+    // A row deleted since fails with the engine's error.
+    moveTo(positionAt(m_table->require(*bookmark.m_row, storage::Memos::Load), Anchor::Centre), false, false);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -683,9 +687,7 @@ void TwwTable::setRecNo(std::int64_t number)
     }
     if (!row)
         return;
-    setCurrent(std::move(row));
-    m_bof = m_eof = false;
-    resync(Anchor::Centre);
+    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -720,9 +722,7 @@ bool TwwTable::Locate(const QString& keyFields, const QStringList& keyValues, TL
         if (found && accepts(*found))
             break;
     }
-    setCurrent(std::move(found));
-    m_bof = m_eof = false;
-    resync(Anchor::Centre);
+    moveTo(positionAt(std::move(found), Anchor::Centre), false, false);
     notifyDataChanged();
     fire(AfterScroll);
     return true;
@@ -866,15 +866,12 @@ std::optional<storage::Row> TwwTable::currentOrNeighbour(storage::RowId id) cons
     return next.empty() ? std::nullopt : readFull(next.front().id);
 }
 
-void TwwTable::setCurrent(std::optional<storage::Row> row) { m_current = std::move(row); }
-
-void TwwTable::resync(Anchor anchor, int moved)
+TwwTable::Position TwwTable::positionAt(std::optional<storage::Row> row, Anchor anchor, int moved) const
 {
-    m_buffer.clear();
-    if (!m_current) {
-        m_activeRecord = 0;
-        return;
-    }
+    Position position;
+    position.current = std::move(row);
+    if (!position.current)
+        return position;
     const int n = m_bufferCount;
     int wantBefore = 0;
     switch (anchor) {
@@ -883,20 +880,30 @@ void TwwTable::resync(Anchor anchor, int moved)
     case Anchor::Centre: wantBefore = (n - 1) / 2; break;
     case Anchor::Keep: wantBefore = std::clamp(m_activeRecord + moved, 0, n - 1); break;
     }
-    std::vector<storage::Row> before = collect(Direction::Backward, m_current->id, std::size_t(wantBefore));
-    std::vector<storage::Row> after =
-        collect(Direction::Forward, m_current->id, std::size_t(n - 1) - before.size());
+    const storage::RowId id = position.current->id;
+    std::vector<storage::Row> before = collect(Direction::Backward, id, std::size_t(wantBefore));
+    std::vector<storage::Row> after = collect(Direction::Forward, id, std::size_t(n - 1) - before.size());
     // Near the end of the table the window fills up with rows before.
     const std::size_t missing = std::size_t(n - 1) - before.size() - after.size();
     if (missing > 0 && int(before.size()) == wantBefore) {
-        const storage::RowId from = before.empty() ? m_current->id : before.back().id;
+        const storage::RowId from = before.empty() ? id : before.back().id;
         std::vector<storage::Row> more = collect(Direction::Backward, from, missing);
         before.insert(before.end(), more.begin(), more.end());
     }
-    m_buffer.assign(before.rbegin(), before.rend());
-    m_activeRecord = int(m_buffer.size());
-    m_buffer.push_back(*m_current);
-    m_buffer.insert(m_buffer.end(), after.begin(), after.end());
+    position.rows.assign(before.rbegin(), before.rend());
+    position.active = int(position.rows.size());
+    position.rows.push_back(*position.current);
+    position.rows.insert(position.rows.end(), after.begin(), after.end());
+    return position;
+}
+
+void TwwTable::moveTo(Position position, bool bof, bool eof)
+{
+    m_current = std::move(position.current);
+    m_buffer = std::move(position.rows);
+    m_activeRecord = position.active;
+    m_bof = bof || !m_current;
+    m_eof = eof || !m_current;
 }
 
 // ---- notifications to the controls

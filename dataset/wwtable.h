@@ -23,11 +23,12 @@
 //                browse; data-changed; after-post
 //   Cancel       before-cancel; [insert: before-scroll]; drop; browse;
 //                data-changed; after-cancel; [insert: after-scroll]
-//   Delete       (insert: Cancel) refuse empty, read-only; before-delete;
-//                before-scroll; delete; browse; data-changed; after-delete;
-//                after-scroll
-//   Refresh      before-refresh; leave edits; re-read; data-changed;
-//                after-refresh (no after-scroll)
+//   Delete       (insert: Cancel) refuse empty, read-only; lock the row;
+//                before-delete; before-scroll; delete; browse; data-changed;
+//                after-delete; after-scroll
+//   Refresh      before-refresh; leave edits; re-read; the end flags set
+//                again from the rows now before and after the current one;
+//                data-changed; after-refresh (no after-scroll)
 //   GotoBookmark leave edits; before-scroll; go; data-changed; after-scroll
 //   setRecNo     leave edits; stop at the current number; before-scroll; go;
 //                when found data-changed and after-scroll
@@ -35,9 +36,13 @@
 //                and after-scroll
 //
 // A failed operation leaves the cursor as it was, except that a move whose
-// leave-edits step failed stays in edit or insert state. Errors that belong to
-// the table carry its object name: "TabMemoria: Cannot modify a read-only
-// dataset".
+// leave-edits step failed stays in edit or insert state, and that a post or
+// delete whose row was stored or deleted before reading the rows around it
+// failed ends in browse state (on the stored row), so that it is never done
+// twice. Every operation reads what it needs before it changes the cursor.
+// Errors that belong to the table carry its object name: "TabMemoria: Cannot
+// modify a read-only dataset"; the engine's errors (a row another program
+// deleted or locks) are its own, with its context lines.
 
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
@@ -175,12 +180,23 @@ public:
     // "%s: %s" with this object's name.
     Exception error(const QString& message) const;
 
+protected:
+    // The engine's table behind the cursor, opened at each Open: through the
+    // engine's alias or directory DatabaseName.
+    virtual std::unique_ptr<storage::Table> openEngineTable(storage::OpenMode mode);
+
 private:
     friend class TField;
     friend class TwwDataSource;
 
     enum class Anchor { Top, Bottom, Centre, Keep };
     enum class Direction { Forward, Backward };
+    // Where the cursor stands: the current row and the window of rows around it.
+    struct Position {
+        std::optional<storage::Row> current;
+        std::vector<storage::Row> rows;
+        int active = 0;
+    };
 
     void checkActive() const;
     void checkCanModify() const;
@@ -204,8 +220,12 @@ private:
     // visible row, or the previous one at the end.
     std::optional<storage::Row> currentOrNeighbour(storage::RowId id) const;
     std::optional<storage::Row> readFull(storage::RowId id) const;
-    void setCurrent(std::optional<storage::Row> row);
-    void resync(Anchor anchor, int moved = 0);
+    // The window around `row` (reads rows, changes nothing). Keep holds the
+    // current row's line in the window, moved by `moved` lines.
+    Position positionAt(std::optional<storage::Row> row, Anchor anchor, int moved = 0) const;
+    // Makes `position` the cursor's (reads nothing). Without a row both end
+    // flags are set.
+    void moveTo(Position position, bool bof, bool eof);
 
     // Field access for TField.
     const storage::Value& valueAt(int column) const;

@@ -1,11 +1,15 @@
 #include "library/textsinstaller.h"
 
+#include "dataset/field.h"
+#include "dataset/memofield.h"
+#include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 
-#include <QDir>
+#include <QObject>
 
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -98,12 +102,44 @@ bool TextsInstaller::installIfMissing(const QString& databaseName, const QString
     const std::string table = tableName.toStdString();
     if (!engine.usingDefaultConfiguration() || engine.tableExists(database, table))
         return false;
-    const QString directory = QString::fromStdString(engine.resolveDatabase(database));
-    if (!QDir().mkpath(directory))
-        throw Exception(QStringLiteral("Cannot create the directory %1").arg(directory).toStdString());
-    engine.createTable(database, table, TextsTable::schema());
-    std::unique_ptr<storage::Table> opened = engine.openTable(database, table, storage::OpenMode::ReadWrite);
-    for (const Text& text : Texts)
-        opened->insert(std::nullopt, {text.titulo, text.autor, text.assunto, text.primeiraLinha, text.texto});
+    // The table is made whole under a name of its own and then renamed into
+    // place in one step: an interruption leaves no half-made table behind
+    // that would never be completed, and the next start installs again.
+    const std::string building = table + ".install-" + std::to_string(::getpid());
+    if (engine.tableExists(database, building))
+        engine.dropTable(database, building);  // left by an earlier process of the same number
+    engine.createTable(database, building, TextsTable::schema());
+    try {
+        // Through the table object every other writer uses, so that the texts
+        // meet the same checks.
+        QObject owner;
+        TwwTable* texts = TextsTable::make(&owner, QStringLiteral("TabMemoria"), databaseName,
+                                           QString::fromStdString(building));
+        texts->Open();
+        for (const Text& text : Texts) {
+            texts->Append();
+            texts->FieldByName(QStringLiteral("Titulo"))->setAsString(QString::fromUtf8(text.titulo));
+            texts->FieldByName(QStringLiteral("Autor"))->setAsString(QString::fromUtf8(text.autor));
+            texts->FieldByName(QStringLiteral("Assunto"))->setAsString(QString::fromUtf8(text.assunto));
+            texts->FieldByName(QStringLiteral("PrimeiraLinha"))->setAsString(QString::fromUtf8(text.primeiraLinha));
+            qobject_cast<TMemoField*>(texts->FieldByName(QStringLiteral("Texto")))->setAsBytes(QByteArray(text.texto));
+            texts->Post();
+        }
+        texts->Close();
+        engine.renameTable(database, building, table);
+    } catch (...) {
+        try {
+            engine.dropTable(database, building);
+        } catch (const storage::EngineError&) {
+            // The failure that brought us here is the one to report.
+        }
+        try {
+            throw;
+        } catch (const storage::EngineError& e) {
+            if (e.code() == storage::code::TableExists)
+                return false;  // another program installed the texts meanwhile
+            throw;
+        }
+    }
     return true;
 }

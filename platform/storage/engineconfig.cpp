@@ -1,5 +1,6 @@
 #include "platform/storage/engineconfig.h"
 
+#include "platform/storage/filesync.h"
 #include "platform/storage/storage.h"
 
 #include <cerrno>
@@ -244,6 +245,7 @@ void EngineConfig::save() const
     ::close(fd);
     if (::rename(temp.c_str(), path.c_str()) != 0)
         fail("Cannot replace");
+    FileSync::syncDirectoryOf(path.string());
 }
 
 }  // namespace storage

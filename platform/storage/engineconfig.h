@@ -12,7 +12,8 @@
 // the built-in default holds the alias "Tessalind" over
 // $XDG_DATA_HOME/tessalind (~/.local/share when unset). Alias names compare
 // without regard to ASCII case. Saving writes a temporary file beside the
-// configuration and renames it over, so a reader never sees half a file.
+// configuration, flushes it and renames it over, then flushes the directory:
+// a reader never sees half a file, and a crash leaves the old file or the new.
 //
 // Both the program (for DLLPATH, before the library is loaded) and the engine
 // library read it through this class.

@@ -2,6 +2,7 @@
 
 #include "platform/storage/engineconfig.h"
 #include "platform/storage/engineplugin.h"
+#include "platform/storage/librarysearch.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -47,8 +48,13 @@ Engine* EngineLoader::load(const std::vector<std::string>& candidates)
 {
     std::string chosen;
     for (const std::string& candidate : candidates) {
-        const bool bare = candidate.find('/') == std::string::npos;
-        if (bare || exists(candidate)) {
+        if (candidate.find('/') == std::string::npos) {
+            // The standard search, made here by absolute paths only.
+            if (const std::optional<std::string> found = LibrarySearch::findForProgram(candidate)) {
+                chosen = *found;
+                break;
+            }
+        } else if (exists(candidate)) {
             chosen = candidate;
             break;
         }
@@ -56,11 +62,10 @@ Engine* EngineLoader::load(const std::vector<std::string>& candidates)
     if (chosen.empty())
         throw EngineInitError(initcode::LibraryNotFound);
 
-    void* handle = ::dlopen(chosen.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const bool bare = chosen.find('/') == std::string::npos;
-        throw EngineInitError(bare ? initcode::LibraryNotFound : initcode::LibraryNotLoadable);
-    }
+    // What the library needs is found the same way and loaded before it.
+    void* handle = LibrarySearch::open(chosen);
+    if (!handle)
+        throw EngineInitError(initcode::LibraryNotLoadable);
     // The library stays loaded until the process ends: the engine it made
     // lives as long, and tables may close during static destruction.
     const auto version = reinterpret_cast<TessEngineVersionFunction>(::dlsym(handle, TESS_ENGINE_VERSION_FUNCTION));

@@ -5,11 +5,12 @@
 // in the engine's configuration, in the program's own library directories
 // (the private folder an install puts it in, lib/<multiarch>/tessalind/
 // beside bin/; the lib/ beside bin/ of a build tree; the program's directory
-// itself), and last
-// by the standard search of the dynamic loader. The current directory is never
-// searched: a library planted there would run inside the program. The first
-// candidate file that exists is the one loaded; when it cannot be used the
-// start fails rather than quietly taking another.
+// itself), and last by the standard library search, which the program makes
+// itself with absolute directories only (LibrarySearch). The current directory
+// is never searched, for the engine nor for the libraries it needs, which are
+// found the same way and loaded before it: a library planted there would run
+// inside the program. The first candidate file that exists is the one loaded;
+// when it cannot be used the start fails rather than quietly taking another.
 #include "platform/storage/storage.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ namespace storage {
 class EngineLoader {
 public:
     // The candidates in search order; the last is the bare library name for
-    // the loader's own search.
+    // the standard search.
     static std::vector<std::string> candidates(const std::optional<std::string>& dllPath);
 
     // Loads the first existing candidate (or the bare name) and starts the

@@ -1,10 +1,9 @@
 #include "platform/storage/rowlocks.h"
 
-#include "platform/storage/storage.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace storage {
@@ -53,14 +52,13 @@ std::shared_ptr<RowLocks> RowLocks::forFile(const std::string& lockPath)
         return existing;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw EngineError(code::FileError, std::string("Cannot open the lock file: ") + std::strerror(errno),
-                          {"File: " + lockPath});
-    std::shared_ptr<RowLocks> locks(new RowLocks(lockPath, fd));
+        throw std::system_error(errno, std::generic_category(), "Cannot open the lock file");
+    std::shared_ptr<RowLocks> locks(new RowLocks(fd));
     r.files[lockPath] = locks;
     return locks;
 }
 
-RowLocks::RowLocks(std::string path, int fd) : m_path(std::move(path)), m_fd(fd), m_pid(::getpid()) {}
+RowLocks::RowLocks(int fd) : m_fd(fd), m_pid(::getpid()) {}
 
 RowLocks::~RowLocks()
 {
@@ -78,13 +76,13 @@ bool RowLocks::tryLock(std::int64_t id)
     }
     struct flock fl = byteAt(id, F_WRLCK);
     while (::fcntl(m_fd, F_SETLK, &fl) != 0) {
-        if (errno == EINTR)
+        const int error = errno;
+        if (error == EINTR)
             continue;
         m_holds.erase(id);
-        if (errno == EACCES || errno == EAGAIN)
+        if (error == EACCES || error == EAGAIN)
             return false;
-        throw EngineError(code::FileError, std::string("Cannot lock the row: ") + std::strerror(errno),
-                          {"File: " + m_path});
+        throw std::system_error(error, std::generic_category(), "Cannot lock the row");
     }
     holds = 1;
     return true;
@@ -101,21 +99,6 @@ void RowLocks::unlock(std::int64_t id)
     m_holds.erase(it);
     struct flock fl = byteAt(id, F_UNLCK);
     ::fcntl(m_fd, F_SETLK, &fl);
-}
-
-bool RowLocks::heldHere(std::int64_t id) const
-{
-    std::lock_guard guard(m_mutex);
-    return m_holds.count(id) > 0;
-}
-
-bool RowLocks::heldByOtherProcess(std::int64_t id) const
-{
-    struct flock fl = byteAt(id, F_WRLCK);
-    if (::fcntl(m_fd, F_GETLK, &fl) != 0)
-        throw EngineError(code::FileError, std::string("Cannot test the row lock: ") + std::strerror(errno),
-                          {"File: " + m_path});
-    return fl.l_type != F_UNLCK;
 }
 
 }  // namespace storage

@@ -8,6 +8,9 @@
 // (one descriptor) per lock file, shared by every table opened on it, and
 // counts the holds of each row so that one table's unlock does not free a row
 // another table of the same process still holds.
+//
+// Failures of the system calls are raised as std::system_error; the table
+// that uses the locks tells its caller which table they belong to.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,7 +23,6 @@ namespace storage {
 class RowLocks {
 public:
     // The process's object for this lock file (created on first use).
-    // Raises EngineError when the file cannot be opened or created.
     static std::shared_ptr<RowLocks> forFile(const std::string& lockPath);
     ~RowLocks();
     RowLocks(const RowLocks&) = delete;
@@ -28,13 +30,10 @@ public:
 
     bool tryLock(std::int64_t id);   // false: another process holds it
     void unlock(std::int64_t id);
-    bool heldByOtherProcess(std::int64_t id) const;
-    bool heldHere(std::int64_t id) const;
 
 private:
-    RowLocks(std::string path, int fd);
+    explicit RowLocks(int fd);
 
-    std::string m_path;
     int m_fd;
     pid_t m_pid;
     mutable std::mutex m_mutex;

@@ -1,8 +1,13 @@
 #include "platform/storage/sqlitedb.h"
 
+#include "platform/storage/filesync.h"
 #include "platform/storage/storage.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace storage {
 
@@ -10,6 +15,9 @@ namespace {
 
 // How long a writer waits for another process's transaction before giving up.
 constexpr int kBusyTimeoutMs = 10000;
+// What the -wal file is cut back to when it is emptied; at the last close it
+// is cut to nothing.
+constexpr int kWalSizeLimit = 4 << 20;
 
 std::string uriEscape(const std::string& path)
 {
@@ -27,23 +35,69 @@ std::string uriEscape(const std::string& path)
     return out;
 }
 
+// Whether the file is a SQLite database in WAL mode, by its header: bytes 18
+// and 19 hold 2 for WAL and 1 for a rollback journal.
+bool inWalMode(const std::string& path)
+{
+    unsigned char header[20] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    return n == ssize_t(sizeof header) && (header[18] == 2 || header[19] == 2);
+}
+
+bool onReadOnlyFileSystem(const std::string& path)
+{
+    struct statvfs fs;
+    return ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
 }  // namespace
 
-SqliteDb::SqliteDb(const std::string& path, bool readOnly, bool create, bool immutable) : m_path(path)
+SqliteDb::Mode SqliteDb::readOnlyMode(const std::string& path, const std::vector<std::string>& context)
+{
+    const std::string directory = FileSync::directoryOf(path);
+    if (::access(directory.c_str(), W_OK) == 0)
+        return Mode::ReadOnly;
+    if (onReadOnlyFileSystem(directory))
+        return Mode::Immutable;
+    if (inWalMode(path) && (!readable(path + "-wal") || !readable(path + "-shm"))) {
+        std::vector<std::string> lines = context;
+        const std::string directoryLine = "Directory: " + directory;
+        if (std::find(lines.begin(), lines.end(), directoryLine) == lines.end())
+            lines.push_back(directoryLine);
+        throw EngineError(code::FileError,
+                          "The table cannot be read safely: its -wal and -shm files are missing and its directory "
+                          "cannot be written to make them",
+                          lines);
+    }
+    return Mode::ReadOnly;
+}
+
+SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> context)
+    : m_path(path), m_context(std::move(context))
 {
     std::string uri = "file:" + uriEscape(path);
-    if (immutable)
+    if (mode == Mode::Immutable)
         uri += "?immutable=1";
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-                      SQLITE_OPEN_EXRESCODE;
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    switch (mode) {
+    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Mode::ReadOnly:
+    case Mode::Immutable: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    }
     const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string detail = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw EngineError((rc & 0xFF) == SQLITE_CANTOPEN ? code::FileError : code::BadFile,
-                          "Cannot open the table file", {"File: " + path, "Detail: " + detail});
+        raise((rc & 0xFF) == SQLITE_CANTOPEN ? code::FileError : code::BadFile, "Cannot open the table file",
+              {"Detail: " + detail});
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
@@ -53,6 +107,32 @@ SqliteDb::~SqliteDb()
     for (auto& [sql, stmt] : m_statements)
         sqlite3_finalize(stmt);
     sqlite3_close_v2(m_db);
+}
+
+void SqliteDb::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+
+bool SqliteDb::takeAlone()
+{
+    exec("PRAGMA locking_mode=EXCLUSIVE");
+    setBusyTimeout(0);
+    try {
+        // The exclusive lock is taken by the first write and then kept.
+        exec("BEGIN EXCLUSIVE");
+        exec("COMMIT");
+    } catch (const EngineError& e) {
+        if (e.code() == code::TableBusy)
+            return false;
+        throw;
+    }
+    setBusyTimeout(kBusyTimeoutMs);
+    return true;
+}
+
+void SqliteDb::keepSideFiles()
+{
+    int on = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    exec("PRAGMA journal_size_limit = " + std::to_string(kWalSizeLimit));
 }
 
 void SqliteDb::exec(const std::string& sql)
@@ -85,29 +165,33 @@ std::int64_t SqliteDb::scalar(const std::string& sql)
     return st.step() ? st.integer(0) : 0;
 }
 
+void SqliteDb::raise(std::uint16_t code, const std::string& text, const std::vector<std::string>& more) const
+{
+    std::vector<std::string> context = m_context;
+    context.insert(context.end(), more.begin(), more.end());
+    throw EngineError(code, text, std::move(context));
+}
+
 void SqliteDb::fail(const std::string& doing) const { fail(sqlite3_extended_errcode(m_db), doing); }
 
 void SqliteDb::fail(int rc, const std::string& doing) const
 {
-    const std::string detail = "Detail: " + std::string(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
-    const std::vector<std::string> context{"File: " + m_path, detail};
+    const std::vector<std::string> detail{"Detail: " + std::string(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
+    if (rc == SQLITE_READONLY_DIRECTORY)
+        raise(code::FileError, "The table's directory cannot be written",
+              {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw EngineError(code::TableBusy, "The table is busy in another program; try again", context);
-    case SQLITE_READONLY:
-        throw EngineError(code::TableReadOnly, "The table is read only", context);
+    case SQLITE_LOCKED: raise(code::TableBusy, "The table is busy in another program; try again", detail);
+    case SQLITE_READONLY: raise(code::TableReadOnly, "The table is read only", detail);
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_UNIQUE)
-            throw EngineError(code::KeyViolation, "Key violation", context);
-        throw EngineError(code::InvalidValue, "The row breaks a rule of the table", context);
+            raise(code::KeyViolation, "Key violation", detail);
+        raise(code::InvalidValue, "The row breaks a rule of the table", detail);
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        throw EngineError(code::BadFile, "The file is not a table or it is damaged", context);
-    case SQLITE_FULL:
-        throw EngineError(code::FileError, "The disk is full", context);
-    default:
-        throw EngineError(code::FileError, "Error while " + doing, context);
+    case SQLITE_CORRUPT: raise(code::BadFile, "The file is not a table or it is damaged", detail);
+    case SQLITE_FULL: raise(code::FileError, "The disk is full", detail);
+    default: raise(code::FileError, "Error while " + doing, detail);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/storage/engineconfig.h"
 #include "platform/storage/engineplugin.h"
+#include "platform/storage/filesync.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/sqlitetable.h"
@@ -9,8 +10,13 @@
 #include "platform/storage/tablelayout.h"
 #include "platform/storage/writetransaction.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace storage {
@@ -19,11 +25,36 @@ namespace {
 
 bool isDirectoryName(const std::string& name) { return name.find_first_of(":/") != std::string::npos; }
 
-void checkTableName(const std::string& tableName)
+std::string databaseLine(const std::string& databaseName)
+{
+    return (isDirectoryName(databaseName) ? "Directory: " : "Alias: ") + databaseName;
+}
+
+void checkTableName(const std::string& databaseName, const std::string& tableName)
 {
     if (tableName.empty() || tableName == "." || tableName == ".." ||
         tableName.find_first_of(std::string("/\0", 2)) != std::string::npos)
-        throw EngineError(code::InvalidValue, "Invalid table name", {"Table: " + tableName});
+        throw EngineError(code::InvalidValue, "Invalid table name", {databaseLine(databaseName), "Table: " + tableName});
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The files SQLite and the row locks keep beside a table.
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal", SqliteTable::kLockSuffix};
+
+// Takes the table for `db` alone and turns it to a rollback journal, which
+// writes every change into the file itself: the file then holds the whole
+// table and may be moved or deleted without its side files. TableBusy while
+// another connection has it open.
+void takeWholeFile(SqliteDb& db)
+{
+    if (!db.takeAlone())
+        db.raise(code::TableBusy, "The table is open in a program; close it there first");
+    db.exec("PRAGMA journal_mode=DELETE");
 }
 
 }  // namespace
@@ -64,11 +95,11 @@ std::string SqliteEngine::resolveDatabase(const std::string& databaseName) const
 
 SqliteEngine::Place SqliteEngine::place(const std::string& databaseName, const std::string& tableName) const
 {
-    checkTableName(tableName);
+    checkTableName(databaseName, tableName);
     const std::string directory = resolveDatabase(databaseName);
     Place p;
     p.path = (std::filesystem::path(directory) / tableName).string();
-    p.context.push_back((isDirectoryName(databaseName) ? "Directory: " : "Alias: ") + databaseName);
+    p.context.push_back(databaseLine(databaseName));
     p.context.push_back("File: " + p.path);
     return p;
 }
@@ -88,42 +119,107 @@ bool SqliteEngine::tableExists(const std::string& databaseName, const std::strin
     return std::filesystem::is_regular_file(place(databaseName, tableName).path, ec);
 }
 
+void SqliteEngine::putInPlace(const std::string& file, const Place& p)
+{
+    if (exists(p.path))
+        throw EngineError(code::TableExists, "The table already exists", p.context);
+    // Side files under the new name belong to a table deleted while a
+    // program had it open: the new table must not take that program's
+    // writes for its own.
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::unlink((p.path + suffix).c_str());
+    int rc = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, p.path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system that cannot refuse to replace: the check above has to do.
+        rc = exists(p.path) ? -1 : ::rename(file.c_str(), p.path.c_str());
+        if (rc != 0 && exists(p.path))
+            errno = EEXIST;
+    }
+    if (rc != 0) {
+        if (errno == EEXIST)
+            throw EngineError(code::TableExists, "The table already exists", p.context);
+        std::vector<std::string> context = p.context;
+        context.push_back("Detail: " + std::string(std::strerror(errno)));
+        throw EngineError(code::FileError, "Cannot put the table in place", context);
+    }
+    FileSync::syncDirectoryOf(p.path);
+}
+
 void SqliteEngine::createTable(const std::string& databaseName, const std::string& tableName,
                                const TableSchema& schema)
 {
-    TableLayout::validate(schema);
     const Place p = place(databaseName, tableName);
-    std::error_code ec;
-    if (std::filesystem::exists(p.path, ec))
+    try {
+        TableLayout::validate(schema);
+    } catch (const EngineError& e) {
+        throw EngineError(e.code(), e.text(), p.context);
+    }
+    if (exists(p.path))
         throw EngineError(code::TableExists, "The table already exists", p.context);
+    std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(p.path).parent_path(), ec);
-    if (ec)
-        throw EngineError(code::FileError, "Cannot make the table's directory: " + ec.message(), p.context);
+    if (ec) {
+        std::vector<std::string> context = p.context;
+        context.push_back("Detail: " + ec.message());
+        throw EngineError(code::FileError, "Cannot make the table's directory", context);
+    }
     // The table is made under another name and renamed into place, so that
-    // nobody ever opens half a table.
+    // nobody ever opens half a table. It is left with a rollback journal, so
+    // that the file is the whole table; its first read-write opening turns
+    // it to WAL.
     const std::string temp = p.path + ".new-" + std::to_string(::getpid());
-    std::filesystem::remove(temp, ec);
+    const auto removeTemp = [&] {
+        std::filesystem::remove(temp, ec);
+        std::filesystem::remove(temp + "-journal", ec);
+    };
+    removeTemp();
     try {
         {
-            SqliteDb db(temp, false, true);
+            SqliteDb db(temp, SqliteDb::Mode::Create, p.context);
             db.exec("PRAGMA journal_mode=DELETE");
             db.exec("PRAGMA synchronous=FULL");
             WriteTransaction transaction(db);
             TableLayout(schema).create(db);
             transaction.commit();
-            db.exec("PRAGMA journal_mode=WAL");
         }
-        if (std::filesystem::exists(p.path, ec))
-            throw EngineError(code::TableExists, "The table already exists", p.context);
-        std::filesystem::rename(temp, p.path, ec);
-        if (ec)
-            throw EngineError(code::FileError, "Cannot put the new table in place: " + ec.message(), p.context);
+        putInPlace(temp, p);
     } catch (...) {
-        std::filesystem::remove(temp, ec);
-        std::filesystem::remove(temp + "-wal", ec);
-        std::filesystem::remove(temp + "-shm", ec);
+        removeTemp();
         throw;
     }
+}
+
+void SqliteEngine::renameTable(const std::string& databaseName, const std::string& from, const std::string& to)
+{
+    const Place source = existingTable(databaseName, from);
+    const Place target = place(databaseName, to);
+    if (exists(target.path))
+        throw EngineError(code::TableExists, "The table already exists", target.context);
+    {
+        SqliteDb db(source.path, SqliteDb::Mode::ReadWrite, source.context);
+        takeWholeFile(db);
+        // Moved while still held, so that nobody opens it half way.
+        putInPlace(source.path, target);
+    }
+    for (const char* suffix : kSideFiles)
+        ::unlink((source.path + suffix).c_str());
+}
+
+void SqliteEngine::dropTable(const std::string& databaseName, const std::string& tableName)
+{
+    const Place p = existingTable(databaseName, tableName);
+    {
+        SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
+        takeWholeFile(db);
+        if (::unlink(p.path.c_str()) != 0) {
+            std::vector<std::string> context = p.context;
+            context.push_back("Detail: " + std::string(std::strerror(errno)));
+            throw EngineError(code::FileError, "Cannot delete the table", context);
+        }
+    }
+    for (const char* suffix : kSideFiles)
+        ::unlink((p.path + suffix).c_str());
+    FileSync::syncDirectoryOf(p.path);
 }
 
 std::unique_ptr<Table> SqliteEngine::openTable(const std::string& databaseName, const std::string& tableName,
@@ -137,17 +233,20 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
                               const std::string& field, const std::string& picture)
 {
     const Place p = existingTable(databaseName, tableName);
-    SqliteDb db(p.path, false, false);
+    SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
     db.exec("PRAGMA synchronous=FULL");
-    TableLayout layout(TableLayout::read(db));
+    const TableLayout layout = TableLayout::read(db);
     const int index = layout.fieldIndex(field);
-    if (index < 0) {
-        std::vector<std::string> context = p.context;
-        context.push_back("Field: " + field);
-        throw EngineError(code::FieldNotFound, "The table has no such field", context);
+    if (index < 0)
+        db.raise(code::FieldNotFound, "The table has no such field", {"Field: " + field});
+    if (!picture.empty()) {
+        // Refuses a malformed picture before anything is stored.
+        try {
+            Picture{picture};
+        } catch (const EngineError& e) {
+            db.raise(e.code(), e.text(), e.context());
+        }
     }
-    if (!picture.empty())
-        Picture{picture};  // refuses a malformed picture before anything is stored
     WriteTransaction transaction(db);
     if (picture.empty()) {
         Statement st = db.prepare("DELETE FROM tess_pictures WHERE field = ?");
@@ -163,7 +262,8 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
 
 std::vector<std::string> SqliteEngine::checkTable(const std::string& databaseName, const std::string& tableName)
 {
-    return TableChecker::check(existingTable(databaseName, tableName).path);
+    const Place p = existingTable(databaseName, tableName);
+    return TableChecker::check(p.path, p.context);
 }
 
 }  // namespace storage

@@ -25,6 +25,8 @@ public:
     bool tableExists(const std::string& databaseName, const std::string& tableName) const override;
     void createTable(const std::string& databaseName, const std::string& tableName,
                      const TableSchema& schema) override;
+    void renameTable(const std::string& databaseName, const std::string& from, const std::string& to) override;
+    void dropTable(const std::string& databaseName, const std::string& tableName) override;
     std::unique_ptr<Table> openTable(const std::string& databaseName, const std::string& tableName,
                                      OpenMode mode) override;
     void setPicture(const std::string& databaseName, const std::string& tableName, const std::string& field,
@@ -39,6 +41,8 @@ private:
     };
     Place place(const std::string& databaseName, const std::string& tableName) const;
     Place existingTable(const std::string& databaseName, const std::string& tableName) const;
+    // Moves a whole table file to p's name, refusing to replace a table there.
+    static void putInPlace(const std::string& file, const Place& p);
 };
 
 }  // namespace storage

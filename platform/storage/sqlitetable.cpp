@@ -1,15 +1,20 @@
 #include "platform/storage/sqlitetable.h"
 
 #include "platform/storage/casefold.h"
+#include "platform/storage/filesync.h"
+#include "platform/storage/rowblocks.h"
 #include "platform/storage/rowlocks.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/utf8.h"
 #include "platform/storage/writetransaction.h"
 
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace storage {
@@ -75,33 +80,120 @@ void matchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 bool writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-std::string directoryOf(const std::string& path)
-{
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    return dir.empty() ? "." : dir;
-}
+const char* const kRowDeleted = "The row has been deleted";
+const char* const kRowLocked = "The row is being edited in another program";
 
 }  // namespace
+
+// The row lock a write needs: the one the caller holds, or one taken for the
+// length of the write.
+class SqliteTable::WriteLock {
+public:
+    WriteLock(const SqliteTable& table, RowId id) : m_table(table), m_id(id)
+    {
+        if (table.m_held.count(id))
+            return;
+        if (!table.tryLock(id))
+            table.fail(code::RowLocked, kRowLocked);
+        m_taken = true;
+    }
+    ~WriteLock()
+    {
+        if (m_taken)
+            m_table.m_locks->unlock(m_id);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    const SqliteTable& m_table;
+    RowId m_id;
+    bool m_taken = false;
+};
 
 SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std::vector<std::string> context)
     : m_name(std::move(name)), m_path(std::move(path)), m_readOnly(mode == OpenMode::ReadOnly),
       m_context(std::move(context))
 {
-    const bool dirWritable = writable(directoryOf(m_path));
-    if (!m_readOnly && (!writable(m_path) || !dirWritable))
+    if (!m_readOnly)
+        checkWritable();
+    open();
+    if (!m_readOnly && m_layout->version() < TableLayout::kCurrentVersion) {
+        m_db.reset();
+        upgradeWhenAlone();
+        open();
+    }
+    if (m_layout->hasRowBlocks())
+        m_blocks = std::make_unique<RowBlocks>(*m_db);
+    if (!m_readOnly) {
+        m_db->exec("PRAGMA journal_mode=WAL");
+        m_db->exec("PRAGMA synchronous=FULL");
+        m_db->keepSideFiles();
+        // A connection in WAL mode holds a shared lock on the file from its
+        // first read on, which tells every other program that the table is
+        // open; one that has just turned to WAL takes it now.
+        rowCount();
+        try {
+            m_locks = RowLocks::forFile(m_path + kLockSuffix);
+        } catch (const std::system_error& e) {
+            fail(code::FileError, e.what(), {"Lock file: " + m_path + kLockSuffix});
+        }
+    }
+}
+
+void SqliteTable::checkWritable() const
+{
+    if (!writable(m_path) || !writable(FileSync::directoryOf(m_path)))
         fail(code::TableReadOnly, "The table is read only");
-    // In a directory nobody here may write, SQLite cannot make the files of
-    // its shared reading; the file is then read as it stands.
-    m_db = std::make_unique<SqliteDb>(m_path, m_readOnly, false, m_readOnly && !dirWritable);
+    struct stat table;
+    if (::stat(m_path.c_str(), &table) != 0)
+        fail(code::FileError, std::string("Cannot read the table file: ") + std::strerror(errno));
+    for (const char* suffix : {"-wal", "-shm", kLockSuffix}) {
+        const std::string side = m_path + suffix;
+        struct stat st;
+        if (::lstat(side.c_str(), &st) != 0 || writable(side))
+            continue;
+        // Left so by a read-only opening of this same user, which SQLite
+        // gives the table's permissions of the moment: a writer needs it
+        // writable again, as SQLite would have made it.
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::chmod(side.c_str(), (table.st_mode & 0777) | S_IRUSR | S_IWUSR) == 0 && writable(side))
+            continue;
+        fail(code::TableReadOnly, "The table is read only", {"Detail: " + side + " cannot be written"});
+    }
+}
+
+void SqliteTable::open()
+{
+    const SqliteDb::Mode mode = m_readOnly ? SqliteDb::readOnlyMode(m_path, m_context) : SqliteDb::Mode::ReadWrite;
+    m_db = std::make_unique<SqliteDb>(m_path, mode, m_context);
     sqlite3_create_function_v2(m_db->handle(), "tess_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(m_db->handle(), "tess_match", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                matchFunction, nullptr, nullptr, nullptr);
     m_layout = std::make_unique<TableLayout>(TableLayout::read(*m_db));
-    if (!m_readOnly) {
-        m_db->exec("PRAGMA journal_mode=WAL");
-        m_db->exec("PRAGMA synchronous=FULL");
-        m_locks = RowLocks::forFile(m_path + kLockSuffix);
+}
+
+void SqliteTable::upgradeWhenAlone()
+{
+    SqliteDb db(m_path, SqliteDb::Mode::ReadWrite, m_context);
+    if (!db.takeAlone())
+        return;
+    // The upgrade is one transaction: when it fails (a full disk) nothing of
+    // it is left, and the table is used as it is until a later opening.
+    try {
+        WriteTransaction transaction(db);
+        const TableLayout layout = TableLayout::read(db);
+        layout.upgrade(db);
+        transaction.commit();
+    } catch (const EngineError&) {
+        return;
+    }
+    // Give back the room the memos left in the rows; the upgrade stands
+    // whether or not there is the disk space for this.
+    try {
+        db.exec("VACUUM");
+    } catch (const EngineError&) {
     }
 }
 
@@ -112,9 +204,11 @@ SqliteTable::~SqliteTable()
             m_locks->unlock(id);
 }
 
-void SqliteTable::fail(std::uint16_t code, const std::string& text) const
+void SqliteTable::fail(std::uint16_t code, const std::string& text, const std::vector<std::string>& more) const
 {
-    throw EngineError(code, text, m_context);
+    std::vector<std::string> context = m_context;
+    context.insert(context.end(), more.begin(), more.end());
+    throw EngineError(code, text, std::move(context));
 }
 
 std::vector<Row> SqliteTable::rows(Statement& st, Memos memos) const
@@ -176,7 +270,7 @@ std::int64_t SqliteTable::requirePlace(RowId id) const
 {
     const auto place = placeOf(id);
     if (!place)
-        fail(code::RowDeleted, "The row has been deleted by another program");
+        fail(code::RowDeleted, kRowDeleted);
     return *place;
 }
 
@@ -203,6 +297,21 @@ std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
 {
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id = ?");
     st.bind(1, id);
+    return one(st, memos);
+}
+
+Row SqliteTable::require(RowId id, Memos memos) const
+{
+    std::optional<Row> row = read(id, memos);
+    if (!row)
+        fail(code::RowDeleted, kRowDeleted);
+    return std::move(*row);
+}
+
+std::optional<Row> SqliteTable::rowAtPlace(std::int64_t place, Memos memos) const
+{
+    Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE pos = ?");
+    st.bind(1, place);
     return one(st, memos);
 }
 
@@ -238,6 +347,8 @@ std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* mov
         return std::nullopt;
     if (n == 0)
         return read(id, memos);
+    if (m_blocks && (n > RowBlocks::kRows || n < -RowBlocks::kRows))
+        return skipFar(id, *place, n, &done, memos);
     const bool forward = n > 0;
     // |n| without overflow for the most negative n.
     const std::int64_t distance = forward ? n : (n == std::numeric_limits<std::int64_t>::min()
@@ -266,11 +377,41 @@ std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* mov
     return forward ? last(memos) : first(memos);
 }
 
+std::optional<Row> SqliteTable::skipFar(RowId id, std::int64_t place, std::int64_t n, std::int64_t* moved,
+                                        Memos memos) const
+{
+    // By row numbers: the rows before the place, the target's index (from
+    // 0), the row there. A row gone since it was read stands between its
+    // neighbours: a step forward lands on the row after it, a step back on
+    // the row before.
+    const std::int64_t count = rowCount();
+    const std::int64_t before = m_blocks->rowsBefore(place);
+    std::int64_t target = 0;
+    std::int64_t done = 0;
+    if (n > 0) {
+        const std::int64_t from = read(id, Memos::Skip) ? before : before - 1;
+        target = std::min(from + std::min(n, count + 1), count - 1);
+        done = target - from;
+    } else {
+        target = std::max(before + std::max(n, -(count + 1)), std::int64_t(0));
+        done = target - before;
+    }
+    const std::optional<std::int64_t> targetPlace =
+        (n > 0 ? done > 0 : done < 0) ? m_blocks->placeAt(target) : std::nullopt;
+    std::optional<Row> row = targetPlace ? rowAtPlace(*targetPlace, memos) : std::nullopt;
+    if (!row)
+        return read(id, memos);
+    *moved = done;
+    return row;
+}
+
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
     const auto place = placeOf(id);
     if (!place)
         return 0;
+    if (m_blocks)
+        return m_blocks->rowsBefore(*place) + 1;
     Statement st = m_db->prepare("SELECT count(*) FROM tess_rows WHERE pos < ?");
     st.bind(1, *place);
     return st.step() ? st.integer(0) + 1 : 0;
@@ -280,12 +421,15 @@ std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 {
     if (number < 1)
         return std::nullopt;
+    if (m_blocks) {
+        const std::optional<std::int64_t> place = m_blocks->placeAt(number - 1);
+        return place ? rowAtPlace(*place, memos) : std::nullopt;
+    }
     Statement st =
         m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1 OFFSET ?");
     st.bind(1, number - 1);
     return one(st, memos);
 }
-
 std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
                                          LocateOptions options, std::optional<RowId> after) const
 {
@@ -307,7 +451,7 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
             fail(code::FieldNotFound, "Locate names a field the table does not have");
         const std::size_t i = std::size_t(f);
         const std::string& sought = values[n];
-        const std::string column = TableLayout::valueColumn(i);
+        const std::string column = m_layout->valueExpression(i);
         if (defs[i].type == FieldType::String) {
             if (sought.empty()) {
                 if (!options.partialKey)
@@ -392,10 +536,13 @@ void SqliteTable::refuseWhenReadOnly() const
         fail(code::TableReadOnly, "The table is open read only");
 }
 
-void SqliteTable::refuseWhenLockedElsewhere(RowId id) const
+bool SqliteTable::tryLock(RowId id) const
 {
-    if (!m_held.count(id) && m_locks->heldByOtherProcess(id))
-        fail(code::RowLocked, "The row is being edited in another program");
+    try {
+        return m_locks->tryLock(id);
+    } catch (const std::system_error& e) {
+        fail(code::FileError, e.what(), {"Lock file: " + m_path + kLockSuffix});
+    }
 }
 
 void SqliteTable::checkValues(const std::vector<Value>& values) const
@@ -425,31 +572,22 @@ void SqliteTable::checkValues(const std::vector<Value>& values) const
     }
 }
 
-std::string SqliteTable::assignList() const
-{
-    std::string out;
-    for (std::size_t i = 0; i < m_layout->fieldCount(); ++i) {
-        out += (out.empty() ? "" : ", ") + TableLayout::valueColumn(i) + " = ?";
-        if (m_layout->hasFoldColumn(i))
-            out += ", " + TableLayout::foldColumn(i) + " = ?";
-    }
-    return out;
-}
-
 int SqliteTable::bindValues(Statement& st, const std::vector<Value>& values, int parameter) const
 {
     const std::vector<FieldDef>& defs = m_layout->schema().fields;
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const Value& v = values[i];
         const bool blank = !v || v->empty();
-        if (blank)
-            st.bindNull(parameter++);
-        else if (defs[i].type == FieldType::Memo)
-            st.bindBlob(parameter++, *v);
-        else if (defs[i].type == FieldType::Integer)
-            st.bind(parameter++, *parseInteger(*v));
-        else
-            st.bindText(parameter++, *v);
+        if (m_layout->inRow(i)) {
+            if (blank)
+                st.bindNull(parameter++);
+            else if (defs[i].type == FieldType::Memo)
+                st.bindBlob(parameter++, *v);
+            else if (defs[i].type == FieldType::Integer)
+                st.bind(parameter++, *parseInteger(*v));
+            else
+                st.bindText(parameter++, *v);
+        }
         if (m_layout->hasFoldColumn(i)) {
             if (blank)
                 st.bindNull(parameter++);
@@ -460,6 +598,24 @@ int SqliteTable::bindValues(Statement& st, const std::vector<Value>& values, int
     return parameter;
 }
 
+void SqliteTable::writeMemos(RowId id, const std::vector<Value>& values)
+{
+    for (std::size_t i = 0; i < m_layout->fieldCount(); ++i) {
+        if (m_layout->inRow(i))
+            continue;
+        const Value& v = values[i];
+        if (!v || v->empty()) {
+            Statement st = m_db->prepare("DELETE FROM " + TableLayout::memoTable(i) + " WHERE id = ?");
+            st.bind(1, id);
+            st.step();
+        } else {
+            Statement st = m_db->prepare("INSERT OR REPLACE INTO " + TableLayout::memoTable(i) + "(id, bytes) VALUES (?, ?)");
+            st.bind(1, id).bindBlob(2, *v);
+            st.step();
+        }
+    }
+}
+
 void SqliteTable::renumber()
 {
     // Two steps keep `pos` unique at every row SQLite updates: first every
@@ -467,6 +623,8 @@ void SqliteTable::renumber()
     m_db->exec("WITH ranked AS (SELECT id, row_number() OVER (ORDER BY pos) AS n FROM tess_rows) "
                "UPDATE tess_rows SET pos = -ranked.n FROM ranked WHERE tess_rows.id = ranked.id");
     m_db->exec("UPDATE tess_rows SET pos = -pos * " + std::to_string(kGap));
+    if (m_blocks)
+        m_blocks->rebuild();
     // Remembered places of rows still there are read again when needed;
     // those of gone rows no longer mean anything.
     m_places.clear();
@@ -508,13 +666,9 @@ RowId SqliteTable::insert(std::optional<RowId> before, const std::vector<Value>&
         renumber();
     }
     std::string columns = "pos", marks = "?";
-    for (std::size_t i = 0; i < m_layout->fieldCount(); ++i) {
-        columns += ", " + TableLayout::valueColumn(i);
+    for (const std::string& column : m_layout->rowColumns()) {
+        columns += ", " + column;
         marks += ", ?";
-        if (m_layout->hasFoldColumn(i)) {
-            columns += ", " + TableLayout::foldColumn(i);
-            marks += ", ?";
-        }
     }
     RowId id = 0;
     {
@@ -524,7 +678,10 @@ RowId SqliteTable::insert(std::optional<RowId> before, const std::vector<Value>&
         st.step();
         id = sqlite3_last_insert_rowid(m_db->handle());
     }
+    writeMemos(id, values);
     m_db->exec("UPDATE tess_table SET value = value + 1 WHERE key = 'rows'");
+    if (m_blocks)
+        m_blocks->added(place);
     transaction.commit();
     m_places[id] = place;
     return id;
@@ -534,32 +691,45 @@ void SqliteTable::update(RowId id, const std::vector<Value>& values)
 {
     refuseWhenReadOnly();
     checkValues(values);
-    refuseWhenLockedElsewhere(id);
+    const WriteLock lock(*this, id);
     WriteTransaction transaction(*m_db);
     {
-        Statement st = m_db->prepare("UPDATE tess_rows SET " + assignList() + " WHERE id = ?");
+        std::string assignments;
+        for (const std::string& column : m_layout->rowColumns())
+            assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
+        Statement st = m_db->prepare("UPDATE tess_rows SET " + assignments + " WHERE id = ?");
         st.bind(bindValues(st, values, 1), id);
         st.step();
     }
     if (sqlite3_changes(m_db->handle()) == 0)
-        fail(code::RowDeleted, "The row has been deleted by another program");
+        fail(code::RowDeleted, kRowDeleted);
+    writeMemos(id, values);
     transaction.commit();
 }
 
 void SqliteTable::remove(RowId id)
 {
     refuseWhenReadOnly();
-    refuseWhenLockedElsewhere(id);
-    WriteTransaction transaction(*m_db);
     {
-        Statement st = m_db->prepare("DELETE FROM tess_rows WHERE id = ?");
-        st.bind(1, id);
-        st.step();
+        // Held from before the delete to its commit, so that no other
+        // program starts editing a row that is going.
+        const WriteLock lock(*this, id);
+        WriteTransaction transaction(*m_db);
+        std::int64_t place = 0;
+        {
+            Statement st = m_db->prepare("DELETE FROM tess_rows WHERE id = ? RETURNING pos");
+            st.bind(1, id);
+            if (!st.step())
+                fail(code::RowDeleted, kRowDeleted);
+            place = st.integer(0);
+        }
+        writeMemos(id, std::vector<Value>(m_layout->fieldCount()));
+        m_db->exec("UPDATE tess_table SET value = value - 1 WHERE key = 'rows'");
+        if (m_blocks)
+            m_blocks->removed(place);
+        transaction.commit();
+        m_places[id] = place;
     }
-    if (sqlite3_changes(m_db->handle()) == 0)
-        fail(code::RowDeleted, "The row has been deleted by another program");
-    m_db->exec("UPDATE tess_table SET value = value - 1 WHERE key = 'rows'");
-    transaction.commit();
     unlock(id);
 }
 
@@ -568,8 +738,8 @@ void SqliteTable::lock(RowId id)
     refuseWhenReadOnly();
     if (m_held.count(id))
         return;
-    if (!m_locks->tryLock(id))
-        fail(code::RowLocked, "The row is being edited in another program");
+    if (!tryLock(id))
+        fail(code::RowLocked, kRowLocked);
     m_held.insert(id);
 }
 

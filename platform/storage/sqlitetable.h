@@ -5,6 +5,16 @@
 // another process's changes are seen at the next call. Writes are one
 // IMMEDIATE transaction each, committed with full sync in WAL mode. Row locks
 // are fcntl locks on a file beside the table (RowLocks).
+//
+// Side files: SQLite keeps a -wal and a -shm file beside a table in WAL mode;
+// a read-write opening leaves them there when it closes, so that a reader who
+// may not write the directory finds them and reads the last committed state
+// through them, in step with writers. Such a reader fails with a clear error
+// when they are missing, except on a read-only file system, where nothing can
+// change under it. A read-write opening needs the table, its directory and
+// every side file writable; a side file of its own user that an earlier
+// read-only opening left without write permission is given the table's
+// permissions back.
 #include "platform/storage/storage.h"
 #include "platform/storage/tablelayout.h"
 
@@ -14,6 +24,7 @@
 
 namespace storage {
 
+class RowBlocks;
 class RowLocks;
 class SqliteDb;
 class Statement;
@@ -33,6 +44,7 @@ public:
     std::optional<Row> first(Memos memos) const override;
     std::optional<Row> last(Memos memos) const override;
     std::optional<Row> read(RowId id, Memos memos) const override;
+    Row require(RowId id, Memos memos) const override;
     std::vector<Row> after(RowId id, int count, Memos memos) const override;
     std::vector<Row> before(RowId id, int count, Memos memos) const override;
     std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
@@ -51,20 +63,33 @@ public:
     static constexpr const char* kLockSuffix = "-rowlocks";
 
 private:
+    class WriteLock;
+
+    void checkWritable() const;
+    void open();
+    // A table of an older layout brought up to date, when no other
+    // connection has it open; otherwise it stays as it is.
+    void upgradeWhenAlone();
     std::vector<Row> rows(Statement& st, Memos memos) const;
     std::optional<Row> one(Statement& st, Memos memos) const;
+    std::optional<Row> rowAtPlace(std::int64_t place, Memos memos) const;
     // A row's place in the order; for a row gone since it was read, the place
     // it had (nullopt when it was never seen).
     std::optional<std::int64_t> placeOf(RowId id) const;
     std::int64_t requirePlace(RowId id) const;
+    std::optional<Row> skipFar(RowId id, std::int64_t place, std::int64_t n, std::int64_t* moved,
+                               Memos memos) const;
     void checkValues(const std::vector<Value>& values) const;
-    // Binds the columns of assignList() from `firstParameter`; gives the next parameter.
+    // Binds the row's columns (rowColumns order) from `firstParameter`;
+    // gives the next parameter.
     int bindValues(Statement& st, const std::vector<Value>& values, int firstParameter) const;
-    std::string assignList() const;  // "v1 = ?, k1 = ?, ..." in bind order
+    // Stores the memos kept apart from the row.
+    void writeMemos(RowId id, const std::vector<Value>& values);
     void refuseWhenReadOnly() const;
-    void refuseWhenLockedElsewhere(RowId id) const;
+    bool tryLock(RowId id) const;
     void renumber();
-    [[noreturn]] void fail(std::uint16_t code, const std::string& text) const;
+    [[noreturn]] void fail(std::uint16_t code, const std::string& text,
+                           const std::vector<std::string>& more = {}) const;
 
     std::string m_name;
     std::string m_path;
@@ -72,7 +97,8 @@ private:
     std::vector<std::string> m_context;
     std::unique_ptr<SqliteDb> m_db;
     std::unique_ptr<TableLayout> m_layout;
-    std::shared_ptr<RowLocks> m_locks;  // null when read-only
+    std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
+    std::shared_ptr<RowLocks> m_locks;    // null when read-only
     std::set<RowId> m_held;
     mutable std::map<RowId, std::int64_t> m_places;
 };

@@ -13,13 +13,19 @@
 //  - A row is named by its RowId: stable for the row's life, never reused in a
 //    table, and usable as a bookmark across processes.
 //  - Table order is stored order: a row inserted before another stays there, an
-//    appended row goes to the end. Nothing here loads a whole table: navigation,
-//    counting, row numbers and locate cost about the same on 100 rows as on
-//    100,000.
+//    appended row goes to the end. Nothing here loads a whole table. Going to
+//    the first or last row, moving, counting, row numbers, going to a row
+//    number, and locate on a field an index covers cost about the same on
+//    1,000 rows as on 100,000 (bench/bench_table measures each). Locate on a
+//    field no index covers reads that field of every row up to the match, and
+//    never a memo: its cost grows with the rows, not with the texts' length.
 //  - Every write (insert, update, remove) is one durable transaction: once the
 //    call returns, the row survives the death of the process.
 //  - Every read sees the latest committed state of the file, including changes
-//    made by other processes.
+//    made by other processes, read-only openings included.
+//  - Every EngineError about a table names it in its context lines: the alias
+//    ("Alias: ...") or the directory ("Directory: ...") it was reached by, then
+//    the file ("File: ..."), then any detail.
 
 #include "platform/exception.h"
 
@@ -154,6 +160,8 @@ public:
     virtual std::optional<Row> first(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> last(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> read(RowId id, Memos memos = Memos::Load) const = 0;  // nullopt: gone
+    // As read(), but a row that is gone raises RowDeleted.
+    virtual Row require(RowId id, Memos memos = Memos::Load) const = 0;
     // Up to `count` rows after (or before) `id` in table order, nearest first.
     // `id` itself need not exist any more: its place in the order is kept.
     virtual std::vector<Row> after(RowId id, int count, Memos memos = Memos::Skip) const = 0;
@@ -183,7 +191,9 @@ public:
 
     // Row locks between processes; a lock another process holds raises
     // RowLocked. Locks go when unlocked, when the table is closed, or when the
-    // process dies. A process's own updates and removes go through its locks.
+    // process dies. An update or remove of a row this table has not locked
+    // takes the row's lock for its length, so no other process can start to
+    // edit a row while it changes or goes; remove releases the row's lock.
     virtual void lock(RowId id) = 0;
     virtual void unlock(RowId id) = 0;
 };
@@ -206,6 +216,12 @@ public:
     virtual bool tableExists(const std::string& databaseName, const std::string& tableName) const = 0;
     virtual void createTable(const std::string& databaseName, const std::string& tableName,
                              const TableSchema& schema) = 0;
+    // Gives a table another name in its directory, in one step: a reader sees
+    // either no table `to` or the whole of it. Refuses (TableExists) when `to`
+    // exists, and (TableBusy) when the table is open anywhere.
+    virtual void renameTable(const std::string& databaseName, const std::string& from, const std::string& to) = 0;
+    // Deletes a table with its side files; TableBusy when it is open anywhere.
+    virtual void dropTable(const std::string& databaseName, const std::string& tableName) = 0;
     virtual std::unique_ptr<Table> openTable(const std::string& databaseName,
                                              const std::string& tableName, OpenMode mode) = 0;
     virtual void setPicture(const std::string& databaseName, const std::string& tableName,

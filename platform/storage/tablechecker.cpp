@@ -5,10 +5,10 @@
 #include "platform/storage/tablelayout.h"
 #include "platform/storage/utf8.h"
 
-#include <filesystem>
-#include <set>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
-#include <unistd.h>
+#include <utility>
 
 namespace storage {
 
@@ -16,26 +16,6 @@ namespace {
 
 // Past this many problems in the rows, the rest are only counted.
 constexpr std::size_t kMaxRowProblems = 20;
-
-void checkColumns(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
-{
-    std::set<std::string> expected{"id", "pos"};
-    for (std::size_t i = 0; i < layout.fieldCount(); ++i) {
-        expected.insert(TableLayout::valueColumn(i));
-        if (layout.hasFoldColumn(i))
-            expected.insert(TableLayout::foldColumn(i));
-    }
-    std::set<std::string> actual;
-    Statement st = db.prepare("SELECT name FROM pragma_table_info('tess_rows')");
-    while (st.step())
-        actual.insert(st.text(0));
-    for (const std::string& name : expected)
-        if (!actual.count(name))
-            problems.push_back("The rows lack column " + name);
-    for (const std::string& name : actual)
-        if (!expected.count(name))
-            problems.push_back("The rows have an unknown column " + name);
-}
 
 void checkIndexes(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
 {
@@ -52,7 +32,7 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
     const std::vector<FieldDef>& fields = layout.schema().fields;
     std::string columns = "id";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        columns += ", " + TableLayout::valueColumn(i);
+        columns += ", " + layout.valueExpression(i);
         columns += layout.hasFoldColumn(i) ? ", " + TableLayout::foldColumn(i) : ", NULL";
     }
     std::int64_t count = 0;
@@ -101,14 +81,57 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
         problems.push_back("The recorded row count differs from the " + std::to_string(count) + " rows stored");
 }
 
+void checkMemos(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
+{
+    for (std::size_t i = 0; i < layout.fieldCount(); ++i) {
+        if (layout.inRow(i))
+            continue;
+        Statement st = db.prepare("SELECT count(*) FROM " + TableLayout::memoTable(i) +
+                                  " WHERE id NOT IN (SELECT id FROM tess_rows)");
+        if (st.step() && st.integer(0) > 0)
+            problems.push_back(std::to_string(st.integer(0)) + " memos of field '" + layout.schema().fields[i].name +
+                               "' belong to no row");
+    }
+}
+
+void checkBlocks(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
+{
+    if (!layout.hasRowBlocks())
+        return;
+    std::vector<std::pair<std::int64_t, std::int64_t>> blocks;  // first, rows
+    {
+        Statement st = db.prepare("SELECT first, rows FROM tess_blocks ORDER BY first");
+        while (st.step())
+            blocks.emplace_back(st.integer(0), st.integer(1));
+    }
+    if (blocks.empty() || blocks.front().first != std::numeric_limits<std::int64_t>::min())
+        problems.push_back("The row blocks do not start at the lowest place");
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const bool lastBlock = b + 1 == blocks.size();
+        Statement st = db.prepare(lastBlock ? "SELECT count(*) FROM tess_rows WHERE pos >= ?"
+                                            : "SELECT count(*) FROM tess_rows WHERE pos >= ? AND pos < ?");
+        st.bind(1, blocks[b].first);
+        if (!lastBlock)
+            st.bind(2, blocks[b + 1].first);
+        const std::int64_t stored = st.step() ? st.integer(0) : 0;
+        if (stored != blocks[b].second)
+            problems.push_back("The row block at place " + std::to_string(blocks[b].first) + " counts " +
+                               std::to_string(blocks[b].second) + " rows for " + std::to_string(stored));
+    }
+}
+
+std::string capitalised(std::string line)
+{
+    if (!line.empty() && line[0] >= 'a' && line[0] <= 'z')
+        line[0] = char(line[0] - 32);
+    return line;
+}
+
 }  // namespace
 
-std::vector<std::string> TableChecker::check(const std::string& path)
+std::vector<std::string> TableChecker::check(const std::string& path, const std::vector<std::string>& context)
 {
-    std::string directory = std::filesystem::path(path).parent_path().string();
-    if (directory.empty())
-        directory = ".";
-    SqliteDb db(path, true, false, ::access(directory.c_str(), W_OK) != 0);
+    SqliteDb db(path, SqliteDb::readOnlyMode(path, context), context);
     std::vector<std::string> problems;
     try {
         Statement st = db.prepare("PRAGMA integrity_check");
@@ -121,16 +144,20 @@ std::vector<std::string> TableChecker::check(const std::string& path)
     }
     std::optional<TableLayout> layout;
     try {
-        layout.emplace(TableLayout::read(db));
+        layout.emplace(TableLayout::recorded(db));
     } catch (const EngineError& e) {
         problems.push_back(e.message());
         return problems;
     }
     try {
-        checkColumns(db, *layout, problems);
+        for (const std::string& problem : layout->structureProblems(db))
+            problems.push_back(capitalised(problem));
         checkIndexes(db, *layout, problems);
-        if (problems.empty())
+        if (problems.empty()) {
             checkRows(db, *layout, problems);
+            checkMemos(db, *layout, problems);
+            checkBlocks(db, *layout, problems);
+        }
     } catch (const EngineError& e) {
         problems.push_back(e.text());
     }

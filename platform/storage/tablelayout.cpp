@@ -1,8 +1,10 @@
 #include "platform/storage/tablelayout.h"
 
 #include "platform/storage/picture.h"
+#include "platform/storage/rowblocks.h"
 #include "platform/storage/sqlitedb.h"
 
+#include <algorithm>
 #include <set>
 
 namespace storage {
@@ -10,7 +12,7 @@ namespace storage {
 namespace {
 
 constexpr const char* kFormat = "tessalind-table";
-constexpr int kVersion = 1;
+constexpr int kOldestVersion = 1;
 // The largest string field, in characters, and memo part kept in the row.
 constexpr int kMaxStringSize = 255;
 constexpr int kMaxMemoSize = 240;
@@ -58,12 +60,19 @@ std::string sqlType(FieldType type)
 
 [[noreturn]] void badFile(SqliteDb& db, const std::string& what)
 {
-    throw EngineError(code::BadFile, "The file is not a table or it is damaged", {"File: " + db.path(), "Detail: " + what});
+    db.raise(code::BadFile, "The file is not a table or it is damaged", {"Detail: " + what});
+}
+
+bool tableExists(SqliteDb& db, const std::string& name)
+{
+    Statement st = db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
+    st.bindText(1, name);
+    return st.step() && st.integer(0) == 1;
 }
 
 }  // namespace
 
-TableLayout::TableLayout(TableSchema schema) : m_schema(std::move(schema)) {}
+TableLayout::TableLayout(TableSchema schema, int version) : m_schema(std::move(schema)), m_version(version) {}
 
 int TableLayout::fieldIndex(const std::string& name) const
 {
@@ -85,12 +94,31 @@ bool TableLayout::hasFoldColumn(std::size_t field) const
     return false;
 }
 
+std::string TableLayout::valueExpression(std::size_t field) const
+{
+    if (inRow(field))
+        return valueColumn(field);
+    return "(SELECT bytes FROM " + memoTable(field) + " WHERE id = tess_rows.id)";
+}
+
+std::vector<std::string> TableLayout::rowColumns() const
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
+        if (inRow(i))
+            out.push_back(valueColumn(i));
+        if (hasFoldColumn(i))
+            out.push_back(foldColumn(i));
+    }
+    return out;
+}
+
 std::string TableLayout::selectList(Memos memos) const
 {
     std::string out = "id, pos";
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
-        const bool skip = memos == Memos::Skip && m_schema.fields[i].type == FieldType::Memo;
-        out += ", " + (skip ? std::string("NULL") : valueColumn(i));
+        const bool skip = memos == Memos::Skip && isMemo(i);
+        out += ", " + (skip ? std::string("NULL") : valueExpression(i));
     }
     return out;
 }
@@ -153,7 +181,7 @@ void TableLayout::create(SqliteDb& db) const
     }
     {
         Statement st = db.prepare("INSERT INTO tess_table(key, value) VALUES (?, ?)");
-        st.bindText(1, "version").bind(2, kVersion);
+        st.bindText(1, "version").bind(2, m_version);
         st.step();
     }
     {
@@ -167,11 +195,16 @@ void TableLayout::create(SqliteDb& db) const
         Statement st = db.prepare("INSERT INTO tess_fields(number, name, type, size, required) VALUES (?, ?, ?, ?, ?)");
         st.bind(1, std::int64_t(i + 1)).bindText(2, f.name).bindText(3, typeText(f.type)).bind(4, f.size).bind(5, f.required);
         st.step();
-        columns += ", " + valueColumn(i) + " " + sqlType(f.type);
+        if (inRow(i))
+            columns += ", " + valueColumn(i) + " " + sqlType(f.type);
+        else
+            db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
         if (hasFoldColumn(i))
             columns += ", " + foldColumn(i) + " TEXT";
     }
     db.exec("CREATE TABLE tess_rows(" + columns + ")");
+    if (hasRowBlocks())
+        RowBlocks::create(db);
     for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
         const IndexDef& index = m_schema.indexes[n];
         std::string fieldNumbers, keys;
@@ -199,7 +232,15 @@ void TableLayout::create(SqliteDb& db) const
     }
 }
 
-TableSchema TableLayout::read(SqliteDb& db)
+TableLayout TableLayout::read(SqliteDb& db)
+{
+    TableLayout layout = recorded(db);
+    if (const std::vector<std::string> problems = layout.structureProblems(db); !problems.empty())
+        badFile(db, problems.front());
+    return layout;
+}
+
+TableLayout TableLayout::recorded(SqliteDb& db)
 {
     {
         Statement st = db.prepare("SELECT count(*) FROM sqlite_schema WHERE name IN "
@@ -212,10 +253,12 @@ TableSchema TableLayout::read(SqliteDb& db)
         if (!st.step() || st.text(0) != kFormat)
             badFile(db, "no table format mark");
     }
+    int version = 0;
     {
         Statement st = db.prepare("SELECT value FROM tess_table WHERE key = 'version'");
-        if (!st.step() || st.integer(0) != kVersion)
+        if (!st.step() || st.integer(0) < kOldestVersion || st.integer(0) > kCurrentVersion)
             badFile(db, "a table format of another version");
+        version = int(st.integer(0));
     }
     TableSchema schema;
     {
@@ -261,7 +304,52 @@ TableSchema TableLayout::read(SqliteDb& db)
     } catch (const EngineError& e) {
         badFile(db, e.text());
     }
-    return schema;
+    return TableLayout(std::move(schema), version);
+}
+
+std::vector<std::string> TableLayout::structureProblems(SqliteDb& db) const
+{
+    std::vector<std::string> problems;
+    std::vector<std::string> expected{"id", "pos"};
+    for (const std::string& column : rowColumns())
+        expected.push_back(column);
+    std::set<std::string> actual;
+    {
+        Statement st = db.prepare("SELECT name FROM pragma_table_info('tess_rows')");
+        while (st.step())
+            actual.insert(st.text(0));
+    }
+    for (const std::string& name : expected)
+        if (!actual.count(name))
+            problems.push_back("the rows lack column " + name);
+    for (const std::string& name : actual)
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            problems.push_back("the rows have an unknown column " + name);
+    for (std::size_t i = 0; i < fieldCount(); ++i)
+        if (!inRow(i) && !tableExists(db, memoTable(i)))
+            problems.push_back("the memos of field '" + m_schema.fields[i].name + "' are missing");
+    if (hasRowBlocks() && !tableExists(db, "tess_blocks"))
+        problems.push_back("the row blocks are missing");
+    return problems;
+}
+
+void TableLayout::upgrade(SqliteDb& db) const
+{
+    if (m_version >= kCurrentVersion)
+        return;
+    const TableLayout target(m_schema, kCurrentVersion);
+    for (std::size_t i = 0; i < fieldCount(); ++i) {
+        if (target.inRow(i))
+            continue;
+        db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
+        db.exec("INSERT INTO " + memoTable(i) + "(id, bytes) SELECT id, " + valueColumn(i) +
+                " FROM tess_rows WHERE " + valueColumn(i) + " IS NOT NULL");
+        db.exec("ALTER TABLE tess_rows DROP COLUMN " + valueColumn(i));
+    }
+    RowBlocks::create(db);
+    Statement st = db.prepare("UPDATE tess_table SET value = ? WHERE key = 'version'");
+    st.bind(1, kCurrentVersion);
+    st.step();
 }
 
 }  // namespace storage

@@ -135,9 +135,12 @@ public:
     }
 
     // A closed component named TabMemoria with the five fields of a text.
-    TwwTable* makeTable(const std::string& name = "Memorizar.DB")
+    template <class Component = TwwTable>
+    Component* makeTable(const std::string& name = "Memorizar.DB")
     {
-        m_table = std::make_unique<TwwTable>();
+        auto component = std::make_unique<Component>();
+        Component* made = component.get();
+        m_table = std::move(component);
         m_table->setObjectName(QStringLiteral("TabMemoria"));
         m_table->setDatabaseName(QString::fromStdString(m_alias));
         m_table->setTableName(QString::fromStdString(name));
@@ -157,7 +160,7 @@ public:
         m_recorder = std::make_unique<NotificationRecorder>(m_table.get());
         m_recorder->setDataSource(m_source.get());
         m_recorder->take();
-        return m_table.get();
+        return made;
     }
 
     // The component opened on rows with these titles, its events not yet heard.

@@ -74,6 +74,38 @@ TEST_F(RowLockTest, MovingAwayReleasesTheRowItLeaves)
     EXPECT_EQ(otherProcessEdits(first), "locked");
 }
 
+// Between the check for other programs' locks and the delete, another
+// program must not be able to start editing the row.
+TEST_F(RowLockTest, DeleteHoldsTheRowFromItsFirstNotificationUntilItIsGone)
+{
+    std::vector<std::string> seen;
+    table->BeforeDelete = [&](TwwTable*) { seen.push_back(otherProcessEdits(first)); };
+    table->BeforeScroll = [&](TwwTable*) { seen.push_back(otherProcessEdits(first)); };
+    table->Delete();
+    EXPECT_EQ(seen, (std::vector<std::string>{"error 2901", "error 2901"}));
+    EXPECT_EQ(table->FieldByName(QStringLiteral("Titulo"))->AsString(), QStringLiteral("Dois"));
+    EXPECT_EQ(table->RecordCount(), 1);
+}
+
+TEST_F(RowLockTest, DeletingARowAnotherProgramEditsFailsBeforeAnyNotification)
+{
+    Probe holder({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});
+    ASSERT_EQ(holder.readLine(), "locked");
+    bool notified = false;
+    table->BeforeDelete = [&](TwwTable*) { notified = true; };
+    try {
+        table->Delete();
+        ADD_FAILURE() << "a row another program edits was deleted";
+    } catch (const storage::EngineError& e) {
+        EXPECT_EQ(e.code(), storage::code::RowLocked);
+    }
+    EXPECT_FALSE(notified);
+    EXPECT_EQ(table->RecordCount(), 2);
+    holder.kill();
+    table->Delete();
+    EXPECT_EQ(table->RecordCount(), 1);
+}
+
 TEST_F(RowLockTest, EditingARowAnotherProgramEditsFailsWithTheEnginesErrorAndStaysInBrowse)
 {
     Probe holder({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});

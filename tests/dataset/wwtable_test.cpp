@@ -4,6 +4,8 @@
 // filters, row counts and numbers, and what happens when other programs
 // change the table underneath.
 #include "tests/dataset/cursorfixture.h"
+#include "tests/dataset/faultytable.h"
+#include "tests/support/asuser.h"
 
 #include "dataset/fielddatalink.h"
 
@@ -325,7 +327,7 @@ const FailureCase failureCases[] = {
          t->Delete();
          t->GotoBookmark(b);
      },
-     "TabMemoria: Record not found"},
+     "The row has been deleted\nAlias: "},
 };
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
@@ -359,19 +361,30 @@ TEST(Failures, AFailedOpeningLeavesTheTableClosedAndReusable)
 
 namespace {
 
-// Each operation that changes the table, on a read-only table of one row.
-void expectReadOnlyRefusals(TwwTable* t)
+// Each operation that changes the table, on a read-only table of rows A
+// and B; what went wrong, empty when nothing did.
+std::string readOnlyProblems(TwwTable* t)
 {
-    const char* readOnly = "TabMemoria: Cannot modify a read-only dataset";
-    EXPECT_FALSE(t->CanModify());
-    EXPECT_EQ(messageOf([&] { t->Insert(); }), readOnly);
-    EXPECT_EQ(messageOf([&] { t->Append(); }), readOnly);
-    EXPECT_EQ(messageOf([&] { t->Edit(); }), readOnly);
-    EXPECT_EQ(messageOf([&] { t->Delete(); }), readOnly);
-    EXPECT_EQ(t->State(), dsBrowse);
+    const std::string readOnly = "TabMemoria: Cannot modify a read-only dataset";
+    std::string problems;
+    if (t->CanModify())
+        problems += "CanModify is true; ";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"Insert", [&] { t->Insert(); }},
+        {"Append", [&] { t->Append(); }},
+        {"Edit", [&] { t->Edit(); }},
+        {"Delete", [&] { t->Delete(); }},
+    };
+    for (const auto& [name, change] : changes)
+        if (const std::string message = messageOf(change); message != readOnly)
+            problems += std::string(name) + ": " + message + "; ";
+    if (t->State() != dsBrowse)
+        problems += "not in browse state; ";
     // Browsing still works.
     t->Last();
-    EXPECT_EQ(CursorFixture::title(t), "B");
+    if (CursorFixture::title(t) != "B")
+        problems += "Last does not reach B; ";
+    return problems;
 }
 
 }  // namespace
@@ -383,22 +396,21 @@ TEST(ReadOnly, ATableOpenedReadOnlyRefusesChanges)
     TwwTable* t = f.makeTable();
     t->setReadOnly(true);
     t->Open();
-    expectReadOnlyRefusals(t);
+    EXPECT_EQ(readOnlyProblems(t), "");
 }
 
 TEST(ReadOnly, AFileThatCanOnlyBeReadOpensReadOnly)
 {
-    // Root writes files whatever their mode, so chmod cannot make the file
-    // read-only for it: this case needs an ordinary user.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, where a file's mode does not stop writes";
     CursorFixture f;
     f.createTable({"A", "B"});
-    const std::string path = f.dir().file("Memorizar.DB");
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    TwwTable* t = f.makeTable();
-    t->Open();
-    expectReadOnlyRefusals(t);
+    ASSERT_EQ(::chmod(f.dir().path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(f.dir().file("Memorizar.DB").c_str(), 0444), 0);
+    EXPECT_EQ(asUserWithoutWriteRights([&] {
+                  TwwTable* t = f.makeTable();
+                  t->Open();
+                  return readOnlyProblems(t);
+              }),
+              "");
 }
 
 // ---- filters, counts and numbers
@@ -485,17 +497,215 @@ TEST(Concurrency, EditReadsTheRowAgainAfterLockingIt)
     EXPECT_THAT(f.recorder().take(), ElementsAre("BeforeEdit", "state edit", "field *", "AfterEdit"));
 }
 
-TEST(Concurrency, EditOfARowDeletedMeanwhileFails)
+TEST(Concurrency, EditOrBookmarkOfARowDeletedMeanwhileFailsWithTheEnginesError)
 {
     CursorFixture f;
     TwwTable* t = f.openOn({"A", "B"});
+    const TBookmark a = t->GetBookmark();
     auto other = f.rawTable();
     other->remove(other->first()->id);
-    EXPECT_EQ(messageOf([&] { t->Edit(); }), "TabMemoria: Record not found");
+    const std::string deleted =
+        "The row has been deleted\nAlias: " + f.alias() + "\nFile: " + f.dir().file("Memorizar.DB");
+    EXPECT_EQ(messageOf([&] { t->Edit(); }), deleted);
     EXPECT_EQ(t->State(), dsBrowse);
+    t->Last();
+    EXPECT_EQ(messageOf([&] { t->GotoBookmark(a); }), deleted);
+    EXPECT_EQ(CursorFixture::title(t), "B");
     t->Refresh();
     EXPECT_EQ(CursorFixture::title(t), "B");
 }
+
+TEST(Concurrency, RefreshSetsTheEndFlagsFromTheRowsThereNow)
+{
+    CursorFixture f;
+    TwwTable* t = f.openOn({});
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
+    auto other = f.rawTable();
+    other->insert(std::nullopt, CursorFixture::textRow("A"));
+    other->insert(std::nullopt, CursorFixture::textRow("B"));
+    t->Refresh();
+    EXPECT_EQ(CursorFixture::title(t), "A");
+    EXPECT_TRUE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+    EXPECT_EQ(t->MoveBy(1), 1);
+    EXPECT_EQ(CursorFixture::title(t), "B");
+    // At the end, a row another program appends is reached after a Refresh.
+    EXPECT_EQ(t->MoveBy(1), 0);
+    EXPECT_TRUE(t->Eof());
+    other->insert(std::nullopt, CursorFixture::textRow("C"));
+    t->Refresh();
+    EXPECT_FALSE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+    t->Next();
+    EXPECT_EQ(CursorFixture::title(t), "C");
+    // And every row gone leaves both flags set.
+    for (std::optional<storage::Row> r = other->first(); r; r = other->first())
+        other->remove(r->id);
+    t->Refresh();
+    EXPECT_TRUE(t->Bof());
+    EXPECT_TRUE(t->Eof());
+    EXPECT_TRUE(t->IsEmpty());
+}
+
+// ---- a read failing half way
+
+TEST(FailedReads, APostStoresTheRowOnceAndEndsInBrowseOnItWhenTheRowsAfterCannotBeRead)
+{
+    for (const bool inserting : {true, false}) {
+        CursorFixture f;
+        f.createTable({"A", "B"});
+        auto* t = f.makeTable<TableWithFaults>();
+        t->Open();
+        t->Next();
+        if (inserting) {
+            t->Insert();
+            CursorFixture::fill(t, "N");
+        } else {
+            t->Edit();
+            t->FieldByName(QStringLiteral("Titulo"))->setAsString(QStringLiteral("N"));
+        }
+        f.recorder().take();
+        t->faults()->failAfterNextWrite();
+        EXPECT_EQ(messageOf([&] { t->Post(); }), FaultyTable::kMessage) << inserting;
+        EXPECT_THAT(f.recorder().take(), ElementsAre("BeforePost", "state browse", "data")) << inserting;
+        EXPECT_EQ(t->State(), dsBrowse);
+        EXPECT_EQ(CursorFixture::title(t), "N");
+        EXPECT_EQ(t->BufferRows()[std::size_t(t->ActiveRecord())].values[0], "N");
+        t->faults()->stop();
+        EXPECT_EQ(messageOf([&] { t->Post(); }), "TabMemoria: Dataset not in edit or insert mode");
+        t->Refresh();
+        const std::vector<std::string> stored =
+            inserting ? std::vector<std::string>{"A", "N", "B"} : std::vector<std::string>{"A", "N"};
+        EXPECT_EQ(f.storedTitles(), stored) << inserting;
+        // The row is not left locked either.
+        t->Edit();
+        t->Cancel();
+    }
+}
+
+TEST(FailedReads, ADeleteEndsInBrowseWhenTheRowsAfterCannotBeRead)
+{
+    CursorFixture f;
+    f.createTable({"A", "B"});
+    auto* t = f.makeTable<TableWithFaults>();
+    t->Open();
+    t->Edit();
+    t->faults()->failAfterNextWrite();
+    EXPECT_EQ(messageOf([&] { t->Delete(); }), FaultyTable::kMessage);
+    EXPECT_EQ(t->State(), dsBrowse);
+    t->faults()->stop();
+    t->Refresh();
+    EXPECT_EQ(CursorFixture::title(t), "B");
+    EXPECT_THAT(f.storedTitles(), ElementsAre("B"));
+}
+
+namespace {
+
+// Where a cursor stands, as everything that shows it sees it.
+struct Place {
+    std::string title;
+    TDataSetState state;
+    bool bof, eof;
+    std::string window;
+    int active;
+    bool operator==(const Place&) const = default;
+};
+
+void PrintTo(const Place& p, std::ostream* os)
+{
+    *os << p.title << " state " << p.state << " bof " << p.bof << " eof " << p.eof << " [" << p.window << "] "
+        << p.active;
+}
+
+Place placeOf(TwwTable* t)
+{
+    std::string window;
+    for (const storage::Row& row : t->BufferRows())
+        window += (window.empty() ? "" : " ") + row.values[0].value_or("_");
+    return {CursorFixture::title(t), t->State(), t->Bof(), t->Eof(), window, t->ActiveRecord()};
+}
+
+struct MoveCase {
+    const char* name;
+    std::function<void(TableWithFaults*)> prepare;
+    std::function<void(TableWithFaults*)> run;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+const auto onFourth = [](TwwTable* t) { t->MoveBy(3); };
+TBookmark eighth;
+
+const MoveCase moveCases[] = {
+    {"First", onFourth, [](TwwTable* t) { t->First(); }},
+    {"Last", onFourth, [](TwwTable* t) { t->Last(); }},
+    {"MoveForward", onFourth, [](TwwTable* t) { t->MoveBy(3); }},
+    {"MoveBack", onFourth, [](TwwTable* t) { t->MoveBy(-2); }},
+    {"Insert", onFourth, [](TwwTable* t) { t->Insert(); }},
+    {"Append", onFourth, [](TwwTable* t) { t->Append(); }},
+    {"GotoBookmark",
+     [](TwwTable* t) {
+         t->MoveBy(7);
+         eighth = t->GetBookmark();
+         t->First();
+         onFourth(t);
+     },
+     [](TwwTable* t) { t->GotoBookmark(eighth); }},
+    {"RowNumber", onFourth, [](TwwTable* t) { t->setRecNo(8); }},
+    {"Locate", onFourth, [](TwwTable* t) { t->Locate(QStringLiteral("Titulo"), {QStringLiteral("9")}); }},
+    {"Refresh", onFourth, [](TwwTable* t) { t->Refresh(); }},
+    {"CancelEdit",
+     [](TwwTable* t) {
+         onFourth(t);
+         t->Edit();
+         t->FieldByName(QStringLiteral("Titulo"))->setAsString(QStringLiteral("E"));
+     },
+     [](TwwTable* t) { t->Cancel(); }},
+    {"CancelAppend",
+     [](TwwTable* t) {
+         onFourth(t);
+         t->Append();
+         CursorFixture::fill(t, "N");
+     },
+     [](TwwTable* t) { t->Cancel(); }},
+};
+
+class FailedMoves : public ::testing::TestWithParam<MoveCase> {};
+
+}  // namespace
+
+// Whichever of its reads fails, an operation that stores nothing leaves the
+// cursor where it stood: the same row, state, flags and window.
+TEST_P(FailedMoves, LeaveTheCursorWhereItWas)
+{
+    const MoveCase& c = GetParam();
+    bool completed = false;
+    for (int reads = 0; !completed; ++reads) {
+        ASSERT_LT(reads, 40) << "still failing";
+        CursorFixture f;
+        std::vector<std::string> titles;
+        for (int i = 1; i <= 10; ++i)
+            titles.push_back(std::to_string(i));
+        f.createTable(titles);
+        auto* t = f.makeTable<TableWithFaults>();
+        t->setBufferCount(4);
+        t->Open();
+        c.prepare(t);
+        const Place before = placeOf(t);
+        t->faults()->failAfter(reads);
+        const std::string message = messageOf([&] { c.run(t); });
+        t->faults()->stop();
+        completed = message == "<no error>";
+        if (!completed) {
+            EXPECT_EQ(message, FaultyTable::kMessage) << "after " << reads << " reads";
+            EXPECT_EQ(placeOf(t), before) << "after " << reads << " reads";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedMoves, ::testing::ValuesIn(moveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Lifecycle, AnErrorInTheNewRecordHandlerPutsTheCursorBack)
 {

@@ -13,9 +13,13 @@
 
 #include <QObject>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 
@@ -139,4 +143,47 @@ TEST(TextsInstaller, WithAConfigurationFileNothingIsInstalled)
     EXPECT_FALSE(TextsInstaller::installIfMissing(QStringLiteral("Tessalind"), QStringLiteral("Memorizar.DB")));
     EXPECT_FALSE(std::filesystem::exists(home.dir.file("aliased") + "/Memorizar.DB"));
     EXPECT_FALSE(std::filesystem::exists(home.defaultTable()));
+}
+
+// An installation that stops half way (here: the disk takes no more than a
+// small table) leaves no table behind, so the next start installs the texts
+// whole instead of finding a table that would never be completed.
+TEST(TextsInstaller, AnInterruptedInstallationLeavesNoTableAndTheNextOneIsWhole)
+{
+    EngineHome home(false);
+    // Room for an empty table file and a little more: the installation stops
+    // while it adds the texts.
+    off_t room = 0;
+    {
+        TempDir scratch;
+        storage::Engine::instance().createTable(scratch.path(), "Measure.DB", TextsTable::schema());
+        room = off_t(std::filesystem::file_size(scratch.file("Measure.DB"))) + 4096;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{rlim_t(room), rlim_t(room)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            TextsInstaller::installIfMissing(QStringLiteral("Tessalind"), QStringLiteral("Memorizar.DB"));
+        } catch (const std::exception&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the installation was not stopped";
+    EXPECT_FALSE(std::filesystem::exists(home.defaultTable()));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(home.defaultTable()).parent_path()))
+        ADD_FAILURE() << "left behind: " << entry.path();
+
+    ASSERT_TRUE(TextsInstaller::installIfMissing(QStringLiteral("Tessalind"), QStringLiteral("Memorizar.DB")));
+    int count = 0;
+    TextsInstaller::texts(&count);
+    EXPECT_EQ(storage::Engine::instance()
+                  .openTable(QStringLiteral("Tessalind").toStdString(), "Memorizar.DB", storage::OpenMode::ReadOnly)
+                  ->rowCount(),
+              count);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// everything in it when the object goes. InMemory puts it in /dev/shm when
+// the machine has it, for tests that write thousands of rows: each write is
+// a durable transaction, and making one durable costs nothing there.
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -8,9 +10,13 @@
 
 class TempDir {
 public:
-    TempDir()
+    enum Place { OnDisk, InMemory };
+    explicit TempDir(Place place = OnDisk)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessalind-test-XXXXXX").string();
+        const std::filesystem::path base = place == InMemory && std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tessalind-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary directory");
         m_path = pattern;

@@ -158,6 +158,24 @@ TEST_P(TextCommandFailures, GoToStandardErrorWithStatusOneAndStoreNothing)
 INSTANTIATE_TEST_SUITE_P(Table, TextCommandFailures, ::testing::ValuesIn(failingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Run without a desktop session, as from cron or over ssh, a command that
+// succeeds writes nothing to standard error: Qt's diagnostics are not the
+// tool's messages.
+TEST_F(TextCommands, StandardErrorCarriesOnlyTheToolsOwnMessages)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALIND_ENGINE_CONFIG"), QString::fromStdString(config));
+    for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalind-admin"),
+            {"text", "list", "Livros", "Memorizar.DB"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError().toStdString(), "");
+}
+
 // A copy of the tool in a directory with no engine library beside it, nor in
 // ../lib, and no DLLPATH: opening a table fails with the engine start error.
 TEST_F(TextCommands, AMissingEngineLibraryFailsWithTheStartError)

@@ -130,8 +130,23 @@ std::string readFileBytes(const std::string& path)
     return bytes;
 }
 
+namespace {
+
+// Qt's own diagnostics are not this tool's messages: a tool run without a
+// desktop session (as root, from cron, over ssh) would otherwise always
+// print that XDG_RUNTIME_DIR is not set. Standard error carries only the
+// tool's messages, and the reason when Qt stops the tool.
+void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::cerr << "tessalind-admin: " << message.toStdString() << "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(keepQtQuiet);
     // Some commands use the rich edit control; it needs no screen.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

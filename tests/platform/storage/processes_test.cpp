@@ -1,6 +1,7 @@
 // The engine between processes: row locks held by another process, and a
 // writer killed in the middle of its writes.
 #include "platform/storage/storage.h"
+#include "tests/platform/storage/probeschema.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
 
@@ -10,20 +11,11 @@ using namespace storage;
 
 namespace {
 
-TableSchema schema()
-{
-    TableSchema s;
-    s.fields = {{"Titulo", FieldType::String, 20, true}, {"Autor", FieldType::String, 20, false},
-                {"Texto", FieldType::Memo, 240, false}};
-    s.indexes = {{"ByTitulo", {"Titulo"}, true, false}};
-    return s;
-}
-
 class ProcessesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::instance().createTable(dir.path(), "T.DB", schema());
+        Engine::instance().createTable(dir.path(), "T.DB", probeSchema());
         table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
         id = table->insert(std::nullopt, {"A", "a", "x"});
     }

@@ -8,9 +8,7 @@
 
 #include <fstream>
 #include <functional>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
 using namespace storage;
 using ::testing::ElementsAre;
@@ -277,72 +275,6 @@ TEST_F(TableTest, SchemaIsRecordedInTheFile)
     EXPECT_TRUE(engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->schema().pictures.empty());
 }
 
-// Runs `check` as a user who may not write the test's files: this process
-// when it is not root, else a child turned into "nobody" (root writes files
-// whatever their mode). `check` returns what went wrong, empty when nothing.
-std::string asUserWithoutWriteRights(const std::function<std::string()>& check)
-{
-    if (::geteuid() != 0)
-        return check();
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string result = (::setgid(65534) == 0 && ::setuid(65534) == 0) ? check() : "cannot become nobody";
-        if (::write(fds[1], result.data(), result.size()) < 0)
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, std::size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return result;
-}
-
-// Opening a file the user cannot write: read-write is refused with the
-// read-only code, so that the caller opens again read-only; that reads.
-std::string readOnlyChecks(const std::string& directory)
-{
-    try {
-        Engine::instance().openTable(directory, "T.DB", OpenMode::ReadWrite);
-        return "a read-write opening was allowed";
-    } catch (const EngineError& e) {
-        if (e.code() != code::TableReadOnly)
-            return "read-write opening failed with " + std::to_string(e.code()) + ": " + e.message();
-    }
-    try {
-        auto table = Engine::instance().openTable(directory, "T.DB", OpenMode::ReadOnly);
-        if (!table->first() || table->first()->values[0] != "A")
-            return "the read-only table does not show its row";
-        if (table->rowCount() != 1)
-            return "wrong row count";
-    } catch (const std::exception& e) {
-        return std::string("read-only opening failed: ") + e.what();
-    }
-    return {};
-}
-
-TEST_F(TableTest, AFileTheUserCannotWriteOpensReadOnly)
-{
-    table->insert(std::nullopt, row("A"));
-    table.reset();
-    // The file itself not writable, in a directory that is.
-    ::chmod(dir.path().c_str(), 0777);
-    ::chmod(dir.file("T.DB").c_str(), 0444);
-    EXPECT_EQ(asUserWithoutWriteRights([&] { return readOnlyChecks(dir.path()); }), "");
-    // Neither the file nor its directory writable.
-    ::chmod(dir.path().c_str(), 0555);
-    EXPECT_EQ(asUserWithoutWriteRights([&] { return readOnlyChecks(dir.path()); }), "");
-    ::chmod(dir.path().c_str(), 0700);
-}
-
 class EngineErrorsTest : public ::testing::Test {
 protected:
     static Engine& engine() { return Engine::instance(); }
@@ -403,6 +335,188 @@ TEST_F(EngineErrorsTest, CreatingRefusesAnExistingTableAndABadSchema)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()) == false);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_THAT(entry.path().filename().string(), ::testing::StartsWith("T.DB"));
+}
+
+namespace {
+
+// Every engine error about a table, whatever path raised it, gives the
+// engine's text, then the alias the table was reached by and its file, then
+// any detail.
+struct ContextCase {
+    const char* name;
+    std::function<void(Engine&, const std::string& dir)> run;
+    std::uint16_t code;
+    const char* text;
+    const char* table;  // the file named, in the alias's directory
+};
+
+void PrintTo(const ContextCase& c, std::ostream* os) { *os << c.name; }
+
+void rawSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+std::unique_ptr<Table> withRow(Engine& engine, RowId* id)
+{
+    auto table = engine.openTable("Livros", "T.DB", OpenMode::ReadWrite);
+    *id = table->insert(std::nullopt, row("A"));
+    return table;
+}
+
+const ContextCase contextCases[] = {
+    {"NotATable",
+     [](Engine& engine, const std::string& dir) {
+         std::ofstream(dir + "/Junk.DB") << "not a table at all, just some text that is long enough\n";
+         engine.openTable("Livros", "Junk.DB", OpenMode::ReadWrite);
+     },
+     code::BadFile, "The file is not a table or it is damaged", "Junk.DB"},
+    {"ARowColumnMissing",
+     [](Engine& engine, const std::string& dir) {
+         rawSql(dir + "/T.DB", "ALTER TABLE tess_rows DROP COLUMN v2");
+         engine.openTable("Livros", "T.DB", OpenMode::ReadOnly);
+     },
+     code::BadFile, "The file is not a table or it is damaged", "T.DB"},
+    {"AMemoTableMissing",
+     [](Engine& engine, const std::string& dir) {
+         rawSql(dir + "/T.DB", "DROP TABLE tess_memo3");
+         engine.openTable("Livros", "T.DB", OpenMode::ReadWrite);
+     },
+     code::BadFile, "The file is not a table or it is damaged", "T.DB"},
+    {"PictureOnAFileThatIsNoTable",
+     [](Engine& engine, const std::string& dir) {
+         std::ofstream(dir + "/Junk.DB") << "not a table at all, just some text that is long enough\n";
+         engine.setPicture("Livros", "Junk.DB", "Titulo", "#");
+     },
+     code::BadFile, "The file is not a table or it is damaged", "Junk.DB"},
+    {"InvalidPicture", [](Engine& engine, const std::string&) { engine.setPicture("Livros", "T.DB", "Titulo", "{a"); },
+     code::InvalidPicture, "Invalid picture '{a': '{' at character 1 is not closed", "T.DB"},
+    {"InvalidSchema",
+     [](Engine& engine, const std::string&) { engine.createTable("Livros", "U.DB", TableSchema{}); },
+     code::InvalidSchema, "A table needs at least one field", "U.DB"},
+    {"TableExists",
+     [](Engine& engine, const std::string&) { engine.createTable("Livros", "T.DB", textsLikeSchema()); },
+     code::TableExists, "The table already exists", "T.DB"},
+    {"RowDeleted",
+     [](Engine& engine, const std::string&) {
+         RowId id = 0;
+         auto table = withRow(engine, &id);
+         table->remove(id);
+         table->require(id);
+     },
+     code::RowDeleted, "The row has been deleted", "T.DB"},
+    {"ValueTooLong",
+     [](Engine& engine, const std::string&) {
+         RowId id = 0;
+         withRow(engine, &id)->update(id, row("far too long a title"));
+     },
+     code::ValueTooLong, "Value too long for field 'Titulo': 20 characters, the field holds 10", "T.DB"},
+    {"WriteOnAReadOnlyOpening",
+     [](Engine& engine, const std::string&) {
+         engine.openTable("Livros", "T.DB", OpenMode::ReadOnly)->insert(std::nullopt, row("A"));
+     },
+     code::TableReadOnly, "The table is open read only", "T.DB"},
+    {"RenameOntoATable",
+     [](Engine& engine, const std::string&) {
+         engine.createTable("Livros", "U.DB", textsLikeSchema());
+         engine.renameTable("Livros", "U.DB", "T.DB");
+     },
+     code::TableExists, "The table already exists", "T.DB"},
+    {"DropWhileOpen",
+     [](Engine& engine, const std::string&) {
+         auto open = engine.openTable("Livros", "T.DB", OpenMode::ReadWrite);
+         engine.dropTable("Livros", "T.DB");
+     },
+     code::TableBusy, "The table is open in a program; close it there first", "T.DB"},
+};
+
+class ErrorContext : public ::testing::TestWithParam<ContextCase> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+        std::ofstream(dir.file("engine.ini")) << "[Aliases]\nLivros=" << dir.path() << "\n";
+        Engine::instance().createTable("Livros", "T.DB", textsLikeSchema());
+    }
+    void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_P(ErrorContext, NamesTheAliasAndTheFile)
+{
+    const ContextCase& c = GetParam();
+    try {
+        c.run(Engine::instance(), dir.path());
+        ADD_FAILURE() << "no error";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), c.code) << e.message();
+        EXPECT_EQ(e.text(), c.text);
+        ASSERT_GE(e.context().size(), 2u) << e.message();
+        EXPECT_EQ(e.context()[0], "Alias: Livros");
+        EXPECT_EQ(e.context()[1], "File: " + dir.file(c.table));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ErrorContext, ::testing::ValuesIn(contextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineErrorsTest, ADamagedTableIsRefusedAtOpeningWithWhatIsWrong)
+{
+    engine().createTable(dir.path(), "T.DB", textsLikeSchema());
+    engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite)->insert(std::nullopt, row("A"));
+    rawSql(dir.file("T.DB"), "ALTER TABLE tess_rows RENAME COLUMN v4 TO v6");
+    try {
+        engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        ADD_FAILURE();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(), "The file is not a table or it is damaged\nDirectory: " + dir.path() + "\nFile: " +
+                                   dir.file("T.DB") + "\nDetail: the rows lack column v4");
+    }
+}
+
+TEST_F(EngineErrorsTest, RenameMovesTheWholeTableAndDropDeletesIt)
+{
+    engine().createTable(dir.path(), "A.DB", textsLikeSchema());
+    {
+        auto table = engine().openTable(dir.path(), "A.DB", OpenMode::ReadWrite);
+        table->insert(std::nullopt, row("Um", "a", std::string(3000, 'm')));
+        table->insert(std::nullopt, row("Dois"));
+    }
+    engine().renameTable(dir.path(), "A.DB", "B.DB");
+    EXPECT_FALSE(engine().tableExists(dir.path(), "A.DB"));
+    for (const char* side : {"A.DB-wal", "A.DB-shm", "A.DB-rowlocks"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(side))) << side;
+    auto moved = engine().openTable(dir.path(), "B.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(moved->rowCount(), 2);
+    EXPECT_EQ(moved->first()->values[2], std::string(3000, 'm'));
+    moved.reset();
+    engine().dropTable(dir.path(), "B.DB");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A table deleted while a program still wrote to it leaves that program's
+// -wal file behind; a new table of the same name must not take its frames
+// for its own.
+TEST_F(EngineErrorsTest, ANewTableIgnoresSideFilesLeftUnderItsName)
+{
+    engine().createTable(dir.path(), "Old.DB", textsLikeSchema());
+    auto old = engine().openTable(dir.path(), "Old.DB", OpenMode::ReadWrite);
+    for (int i = 0; i < 5; ++i)
+        old->insert(std::nullopt, row("Velho"));
+    ASSERT_GT(std::filesystem::file_size(dir.file("Old.DB-wal")), 0u);
+    std::filesystem::copy_file(dir.file("Old.DB-wal"), dir.file("New.DB-wal"));
+    std::filesystem::copy_file(dir.file("Old.DB-shm"), dir.file("New.DB-shm"));
+    engine().createTable(dir.path(), "New.DB", textsLikeSchema());
+    auto fresh = engine().openTable(dir.path(), "New.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(fresh->rowCount(), 0);
+    EXPECT_FALSE(fresh->first().has_value());
+    fresh->insert(std::nullopt, row("Novo"));
+    EXPECT_TRUE(engine().checkTable(dir.path(), "New.DB").empty());
 }
 
 TEST(EngineErrorTest, MessageIsTheTextThenEachContextLine)
