@@ -4,6 +4,7 @@
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwcolormenu.h"
 #include "tests/richtext/editorfixture.h"
+#include "tests/support/accessiblenames.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -163,12 +164,7 @@ TEST_F(EditorWindowTest, HintsSplitIntoTooltipAndStatusBarAndNameTheControls)
         EXPECT_EQ(ui.StatusPanel0->text(), QStringLiteral("Replaces specific text with different text"));
 
         // Every control a person reaches has a name.
-        for (QWidget* w : ui.ClientArea->findChildren<QWidget*>()) {
-            const bool control = w->parent() == ui.Toolbar || w->parent() == ui.FormatBar || w->parent() == ui.ClientArea;
-            if (!control || !w->isVisibleTo(&form) || w->inherits("QLabel") || w->inherits("QFrame"))
-                continue;
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
-        }
+        EXPECT_EQ(unnamedControls(form), QStringList());
         EXPECT_EQ(ui.UnderlineButton->accessibleName(), QStringLiteral("Underline"));
         form.reject();
     });

@@ -8,6 +8,7 @@
 #include "richtext/wwinsertobjectdialog.h"
 #include "richtext/wwobjectpropertiesdialog.h"
 #include "richtext/wwrichpopupmenu.h"
+#include "tests/support/accessiblenames.h"
 #include "tests/support/errorrecorder.h"
 #include "tests/support/modalscript.h"
 #include "tests/support/qtprinters.h"
@@ -100,6 +101,9 @@ TEST_F(ObjectsTest, OnlyKindsThatAProgramOpensAreOffered)
             EXPECT_TRUE(ui.CreateNewButton->isChecked());
             EXPECT_TRUE(ui.ObjectTypeList->isVisible());
             EXPECT_FALSE(ui.FileEdit->isVisible());
+            EXPECT_EQ(unnamedControls(d), QStringList());
+            ui.CreateFromFileButton->click();
+            EXPECT_EQ(unnamedControls(d), QStringList());
             d.reject();
         }));
         EXPECT_EQ(offered, (QStringList{"Text Document", "Picture"}));
@@ -223,6 +227,7 @@ TEST_F(ObjectsTest, TheContextMenuOffersTheObjectsPropertiesAndVerbs)
         caption = d.windowTitle();
         size = d.controls()->SizeValue->text();
         EXPECT_EQ(d.controls()->NameValue->text(), QStringLiteral("notes.txt"));
+        EXPECT_EQ(unnamedControls(d), QStringList());
         d.controls()->OKButton->click();
     });
     menu.objectPropertiesItem()->trigger();

@@ -5,6 +5,7 @@
 #include "richtext/wwcustomrichedit.h"
 #include "richtext/wwrichparagraphdialog.h"
 #include "richtext/wwrichtabdialog.h"
+#include "tests/support/accessiblenames.h"
 #include "tests/support/errorrecorder.h"
 #include "tests/support/modalscript.h"
 #include "tests/support/qtprinters.h"
@@ -303,12 +304,7 @@ TEST_F(ParagraphDialogTest, CaptionsHintsAndNamesAreTheRunTimeOnes)
             spacings << ui.LineSpacingComboBox->itemText(i);
         EXPECT_EQ(spacings, (QStringList{"Single", "1.5 Lines", "Double", "At least", "Exactly", "Multiple"}));
         EXPECT_EQ(d.focusWidget(), ui.AlignmentCombo);
-        for (QWidget* w : d.findChildren<QWidget*>()) {
-            if (!w->inherits("QLabel") && !w->inherits("QGroupBox") && w->parentWidget() &&
-                (w->parentWidget() == &d || w->parentWidget()->inherits("QGroupBox"))) {
-                EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
-            }
-        }
+        EXPECT_EQ(unnamedControls(d), QStringList());
         EXPECT_EQ(ui.BeforeParagraphEdit->accessibleName(), QStringLiteral("Before"));
         d.reject();
     });
@@ -476,9 +472,7 @@ TEST_F(TabDialogTest, CaptionsHaveNoAcceleratorsWhereTheyLostThem)
         EXPECT_EQ(ui.Button3->text(), QStringLiteral("Cancel"));
         EXPECT_EQ(ui.Edit1->toolTip(), QStringLiteral("Tab Position Edit Box"));
         EXPECT_EQ(ui.Button4->toolTip(), QStringLiteral("Clear all the tabs"));
-        for (QWidget* w : {static_cast<QWidget*>(ui.Edit1), static_cast<QWidget*>(ui.ListBox1),
-                           static_cast<QWidget*>(ui.Button1), static_cast<QWidget*>(ui.OKButton)})
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        EXPECT_EQ(unnamedControls(d), QStringList());
         d.reject();
     });
 }
