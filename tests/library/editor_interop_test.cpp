@@ -21,6 +21,7 @@
 #include "richtext/wwrulerpanel.h"
 #include "richtext/wwrichtabdialog.h"
 #include "tests/support/errorrecorder.h"
+#include "tests/support/libreoffice.h"
 #include "tests/support/modalscript.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/tempdir.h"
@@ -30,12 +31,8 @@
 #include "ui_wwrichtabdialog.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -155,8 +152,7 @@ class EditorInteropTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty())
+        if (LibreOffice::find().isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
         registerRecordDialogs();
         ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
@@ -174,26 +170,8 @@ protected:
         auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
         return *table->first()->values[4];
     }
-    QByteArray toFlatOdt(const std::string& rtf)
-    {
-        const QString input = office.filePath(QStringLiteral("stored.rtf"));
-        QFile in(input);
-        EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-        in.write(rtf.data(), qint64(rtf.size()));
-        in.close();
-        QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + office.filePath(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                          QStringLiteral("--outdir"), office.path(), input});
-        EXPECT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-        QFile out(office.filePath(QStringLiteral("stored.fodt")));
-        EXPECT_TRUE(out.open(QIODevice::ReadOnly)) << p.readAllStandardError().constData();
-        return out.readAll();
-    }
-
-    QString soffice;
     TempDir dir;
-    QTemporaryDir office;
+    LibreOffice office;
     ErrorRecorder errors;
 };
 
@@ -291,7 +269,9 @@ TEST_F(EditorInteropTest, TextFormattedInTheEditorIsStoredAndOpensTheSameInLibre
     EXPECT_EQ(window.TabMemoria->State(), dsBrowse);
 
     // LibreOffice reads the same.
-    const QByteArray xml = toFlatOdt(stored());
+    const std::string rtf = stored();
+    const QByteArray xml = office.convertBytes(QByteArray::fromStdString(rtf), QStringLiteral("stored.rtf"),
+                                               QStringLiteral("fodt"), QStringLiteral("fodt"));
     ASSERT_FALSE(xml.isEmpty());
     const OdfText odf = OdfText::read(xml);
     const auto* p1 = odf.paragraph(QString::fromLatin1(kStanzas[0]));
