@@ -15,6 +15,7 @@
 #include "ui_wwinsertobjectdialog.h"
 #include "ui_wwobjectpropertiesdialog.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,6 +103,12 @@ TEST_F(ObjectsTest, OnlyKindsThatAProgramOpensAreOffered)
             EXPECT_TRUE(ui.ObjectTypeList->isVisible());
             EXPECT_FALSE(ui.FileEdit->isVisible());
             EXPECT_EQ(unnamedControls(d), QStringList());
+            // Every choice's caption fits beside its box.
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+                if (b->inherits("QRadioButton") || b->inherits("QCheckBox")) {
+                    EXPECT_LE(b->sizeHint().width(), b->width()) << b->objectName().toStdString();
+                }
+            }
             ui.CreateFromFileButton->click();
             EXPECT_EQ(unnamedControls(d), QStringList());
             d.reject();
