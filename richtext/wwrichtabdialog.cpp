@@ -48,11 +48,13 @@ TwwRichTabDialog::TwwRichTabDialog(TwwMeasurementUnits units, TwwRichEditOptions
     connect(ui->Button3, &QPushButton::clicked, this, &QDialog::reject);
     connectGuarded(ui->Edit1, &QLineEdit::returnPressed, this, [this] { Edit1ReturnPressed(); });
     // Enter in the position field is the field's own.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { ui->OKButton->setDefault(now != ui->Edit1); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { ui->OKButton->setDefault(now != ui->Edit1); });
 }
 
-TwwRichTabDialog::~TwwRichTabDialog() = default;
+// The focus leaves the dialog's controls as they are destroyed, before the
+// dialog itself is: by then the OK button may be gone.
+TwwRichTabDialog::~TwwRichTabDialog() { disconnect(m_focusWatch); }
 
 void TwwRichTabDialog::setTabs(const std::vector<int>& tabs)
 {

@@ -48,4 +48,5 @@ private:
 
     std::unique_ptr<Ui::TwwRichTabDialog> ui;
     TwwMeasurementUnits m_units;
+    QMetaObject::Connection m_focusWatch;
 };
