@@ -8,7 +8,13 @@
 
 #include <QObject>
 
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
 #include <iterator>
+#include <signal.h>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +93,41 @@ Capaz de ouvir e de entender estrelas."\par
 })rtf"},
 };
 
+// A process builds the table as "<table>.install-<its process number>" and
+// renames it into place once whole.
+constexpr const char* kBuilding = ".install-";
+
+// Drops the tables of installations whose process died half way (a crash, a
+// power cut): nothing else would ever remove them. One of a process still
+// alive is left alone, and one that is open after all (TableBusy) too.
+void dropAbandoned(storage::Engine& engine, const std::string& database, const std::string& table)
+{
+    const std::string prefix = table + kBuilding;
+    std::vector<std::string> abandoned;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(engine.resolveDatabase(database), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        // Only the table itself, not its side files ("-wal", "-journal"...).
+        const char* digits = name.data() + prefix.size();
+        const char* end = name.data() + name.size();
+        pid_t pid = 0;
+        const auto [stop, error] = std::from_chars(digits, end, pid);
+        if (error != std::errc() || stop != end || pid <= 0)
+            continue;
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+            abandoned.push_back(name);
+    }
+    for (const std::string& name : abandoned) {
+        try {
+            engine.dropTable(database, name);
+        } catch (const storage::EngineError&) {
+            // In use or not removable: the installation goes on without it.
+        }
+    }
+}
+
 }  // namespace
 
 const TextsInstaller::Text* TextsInstaller::texts(int* count)
@@ -105,9 +146,9 @@ bool TextsInstaller::installIfMissing(const QString& databaseName, const QString
     // The table is made whole under a name of its own and then renamed into
     // place in one step: an interruption leaves no half-made table behind
     // that would never be completed, and the next start installs again.
-    const std::string building = table + ".install-" + std::to_string(::getpid());
-    if (engine.tableExists(database, building))
-        engine.dropTable(database, building);  // left by an earlier process of the same number
+    const std::string building = table + kBuilding + std::to_string(::getpid());
+    // Also one left by an earlier process of the same number.
+    dropAbandoned(engine, database, table);
     engine.createTable(database, building, TextsTable::schema());
     try {
         // Through the table object every other writer uses, so that the texts

@@ -10,7 +10,9 @@ public:
     // Creates databaseName/tableName with the first texts when the engine uses
     // its built-in configuration and the table does not exist. True when it
     // did; false when there was nothing to do (another program may have
-    // installed it meanwhile). The table appears whole or not at all.
+    // installed it meanwhile). The table appears whole or not at all; what an
+    // installation whose process died left under another name is cleared
+    // away by the next.
     static bool installIfMissing(const QString& databaseName, const QString& tableName);
 
     struct Text {

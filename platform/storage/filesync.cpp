@@ -16,7 +16,7 @@ std::string FileSync::directoryOf(const std::string& path)
     return directory.empty() ? "." : directory;
 }
 
-void FileSync::syncDirectoryOf(const std::string& path)
+void FileSync::syncDirectoryOf(const std::string& path, const std::vector<std::string>& context)
 {
     const std::string directory = directoryOf(path);
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -31,10 +31,13 @@ void FileSync::syncDirectoryOf(const std::string& path)
             error = errno;
         ::close(fd);
     }
-    if (error != 0)
-        throw EngineError(code::FileError,
-                          std::string("Cannot write the directory's entries to disk: ") + std::strerror(error),
-                          {"Directory: " + directory, "File: " + path});
+    if (error != 0) {
+        std::vector<std::string> lines = context;
+        if (lines.empty())
+            lines = {"Directory: " + directory, "File: " + path};
+        lines.push_back("Detail: " + std::string(std::strerror(error)));
+        throw EngineError(code::FileError, "Cannot write the directory's entries to disk", lines);
+    }
 }
 
 }  // namespace storage

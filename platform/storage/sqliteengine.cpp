@@ -142,7 +142,7 @@ void SqliteEngine::putInPlace(const std::string& file, const Place& p)
         context.push_back("Detail: " + std::string(std::strerror(errno)));
         throw EngineError(code::FileError, "Cannot put the table in place", context);
     }
-    FileSync::syncDirectoryOf(p.path);
+    FileSync::syncDirectoryOf(p.path, p.context);
 }
 
 void SqliteEngine::createTable(const std::string& databaseName, const std::string& tableName,
@@ -219,7 +219,7 @@ void SqliteEngine::dropTable(const std::string& databaseName, const std::string&
     }
     for (const char* suffix : kSideFiles)
         ::unlink((p.path + suffix).c_str());
-    FileSync::syncDirectoryOf(p.path);
+    FileSync::syncDirectoryOf(p.path, p.context);
 }
 
 std::unique_ptr<Table> SqliteEngine::openTable(const std::string& databaseName, const std::string& tableName,

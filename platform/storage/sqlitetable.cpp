@@ -430,6 +430,7 @@ std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
     st.bind(1, number - 1);
     return one(st, memos);
 }
+
 std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
                                          LocateOptions options, std::optional<RowId> after) const
 {

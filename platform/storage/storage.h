@@ -16,9 +16,14 @@
 //    appended row goes to the end. Nothing here loads a whole table. Going to
 //    the first or last row, moving, counting, row numbers, going to a row
 //    number, and locate on a field an index covers cost about the same on
-//    1,000 rows as on 100,000 (bench/bench_table measures each). Locate on a
-//    field no index covers reads that field of every row up to the match, and
-//    never a memo: its cost grows with the rows, not with the texts' length.
+//    1,000 rows as on 100,000: bench/bench_table measures each, and none
+//    costs twice as much on the larger table. Locate on a string field no
+//    index covers reads that field of every row up to the match, and never a
+//    memo: its cost grows with the rows, not with the texts' length (100,000
+//    texts of 5 KB cost what 100,000 of one line do). A table of the older
+//    layout (tablelayout.h) counts the rows before a row for its number, and
+//    keeps its memos in the rows, until a read-write opening that has it
+//    alone upgrades it.
 //  - Every write (insert, update, remove) is one durable transaction: once the
 //    call returns, the row survives the death of the process.
 //  - Every read sees the latest committed state of the file, including changes

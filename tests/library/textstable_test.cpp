@@ -187,3 +187,27 @@ TEST(TextsInstaller, AnInterruptedInstallationLeavesNoTableAndTheNextOneIsWhole)
                   ->rowCount(),
               count);
 }
+
+// A process that died while it installed (a crash, a power cut) left its
+// table under the name it was building it by; the next installation clears
+// it away, and leaves alone that of a process still running.
+TEST(TextsInstaller, TheTableOfAnInstallationWhoseProcessDiedIsClearedAway)
+{
+    EngineHome home(false);
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string abandoned = "Memorizar.DB.install-" + std::to_string(dead);
+    const std::string running = "Memorizar.DB.install-" + std::to_string(::getppid());
+    storage::Engine& engine = storage::Engine::instance();
+    for (const std::string& name : {abandoned, running}) {
+        engine.createTable("Tessalind", name, TextsTable::schema());
+        engine.openTable("Tessalind", name, storage::OpenMode::ReadWrite)->rowCount();  // leaves its side files
+    }
+    ASSERT_TRUE(TextsInstaller::installIfMissing(QStringLiteral("Tessalind"), QStringLiteral("Memorizar.DB")));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(home.defaultTable()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(abandoned, 0), std::string::npos) << entry.path();
+    EXPECT_TRUE(engine.tableExists("Tessalind", running));
+    EXPECT_TRUE(engine.tableExists("Tessalind", "Memorizar.DB"));
+}

@@ -1,6 +1,6 @@
 // The table file's layout: memos kept apart from the rows, a table of the
-// older layout (memos inside the rows) read as it is and upgraded in place,
-// and row numbers kept by the row blocks, checked against a literal model of
+// older layout (memos inside the rows) read as it is and upgraded in place
+// (or left whole by an upgrade that is interrupted), and row numbers kept by the row blocks, checked against a literal model of
 // the table order through thousands of inserts and deletes.
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
@@ -8,8 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace storage;
 using ::testing::ElementsAre;
@@ -199,6 +203,83 @@ TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
     EXPECT_EQ(table->rowNumber(6), 5);
     EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
 }
+
+namespace {
+
+struct Interruption {
+    const char* name;
+    bool dies;  // killed by the signal of a file grown too large, or told by an error
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class InterruptedUpgrade : public ::testing::TestWithParam<Interruption> {};
+
+}  // namespace
+
+// An upgrade that stops half way, because the process dies or the disk is
+// full, leaves the table of the older layout whole, and a later opening
+// upgrades it. The room left for a file is enough for the -wal file's first
+// pages and not for the whole upgrade.
+TEST_P(InterruptedUpgrade, LeavesTheOlderTableWhole)
+{
+    TempDir dir;
+    const std::string path = dir.file("Memorizar.DB");
+    constexpr int kRows = 2000;
+    writeFirstLayout(path, kRows);
+    Stored before;
+    {
+        auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
+        before = readAll(*table);
+    }
+    ASSERT_EQ(before.titles.size(), std::size_t(kRows));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!GetParam().dies)
+            std::signal(SIGXFSZ, SIG_IGN);
+        // Room for the -shm file (32 KB) an ordinary opening needs.
+        const struct rlimit room{rlim_t(64 << 10), rlim_t(64 << 10)};
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        try {
+            // Failing to upgrade, the opening goes on with the table as it is.
+            auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+            ::_exit(readAll(*table).memos.size() == std::size_t(kRows) ? 0 : 2);
+        } catch (const std::exception&) {
+            ::_exit(3);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (GetParam().dies) {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the upgrade was not interrupted";
+    } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the older table was not used as it is";
+    }
+    {
+        RawFile file(path);
+        EXPECT_EQ(file.integer("SELECT value FROM tess_table WHERE key = 'version'"), 1);
+        EXPECT_EQ(file.integer("SELECT count(*) FROM pragma_table_info('tess_rows') WHERE name = 'v5'"), 1);
+        EXPECT_EQ(file.integer("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'tess_memo%' OR name = 'tess_blocks'"),
+                  0);
+    }
+    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+    {
+        auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
+        const Stored after = readAll(*table);
+        EXPECT_EQ(after.titles, before.titles);
+        EXPECT_EQ(after.memos, before.memos);
+    }
+    auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(RawFile(path).integer("SELECT value FROM tess_table WHERE key = 'version'"), 2);
+    const Stored upgraded = readAll(*table);
+    EXPECT_EQ(upgraded.titles, before.titles);
+    EXPECT_EQ(upgraded.memos, before.memos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InterruptedUpgrade,
+                         ::testing::Values(Interruption{"ProcessDies", true}, Interruption{"DiskFull", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -1,14 +1,17 @@
 // The engine library through the program's interface: table order, cursor
 // reads, locate, writes and their refusals, errors with their context lines.
 #include "platform/storage/storage.h"
+#include "tests/support/asuser.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace storage;
 using ::testing::ElementsAre;
@@ -464,6 +467,33 @@ TEST_P(ErrorContext, NamesTheAliasAndTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Table, ErrorContext, ::testing::ValuesIn(contextCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A new table is renamed into place and its directory then flushed to disk;
+// a directory this user may write but not read cannot be flushed, and the
+// error names the table as the alias reached it.
+TEST(ErrorContext, ADirectoryThatCannotBeFlushedIsNamedByTheAliasThatReachedIt)
+{
+    TempDir dir;
+    const std::string library = dir.file("lib");
+    std::filesystem::create_directory(library);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(library.c_str(), 0333), 0);
+    ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+    std::ofstream(dir.file("engine.ini")) << "[Aliases]\nLivros=" << library << "\n";
+    EXPECT_EQ(asUserWithoutWriteRights([&]() -> std::string {
+                  try {
+                      Engine::instance().createTable("Livros", "T.DB", textsLikeSchema());
+                      return "no error";
+                  } catch (const EngineError& e) {
+                      const std::string expected = "Cannot write the directory's entries to disk\nAlias: Livros\nFile: " +
+                                                   library + "/T.DB\nDetail: Permission denied";
+                      return e.message() == expected ? "" : e.message();
+                  }
+              }),
+              "");
+    ::unsetenv("TESSALIND_ENGINE_CONFIG");
+    ::chmod(library.c_str(), 0755);
+}
 
 TEST_F(EngineErrorsTest, ADamagedTableIsRefusedAtOpeningWithWhatIsWrong)
 {
