@@ -14,6 +14,7 @@
 // engine. Each write is a durable transaction, so they are built in shared
 // memory when the machine has it, where making them durable is cheap; the
 // reads measured are the same wherever the file lies.
+#include "bench/benchalias.h"
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
@@ -64,26 +65,10 @@ class Tables {
 public:
     Tables()
     {
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "tessalind-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_dir = pattern;
-        const std::string config = m_dir + "/engine.ini";
-        std::ofstream(config) << "[Aliases]\nBench=" << m_dir << "\n";
-        ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
         build(tableName(kSmall), kSmall, 470);
         build(tableName(kLarge), kLarge, 470);
         build(memoTableName(kShortMemo), kLarge, kShortMemo);
         build(memoTableName(kLongMemo), kLarge, kLongMemo);
-    }
-    ~Tables()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
 private:
@@ -98,7 +83,7 @@ private:
                           {"T\xC3\xADtulo " + std::to_string(i), authorOf(i), "Assunto", firstLineOf(i), rtf});
     }
 
-    std::string m_dir;
+    BenchAlias m_alias;
 };
 
 // One open cursor per table, made on first use.

@@ -78,10 +78,112 @@ struct TwwRichEditFontLabels {
     QString Cancel = QStringLiteral("Cancel");
 };
 
+// The editor window's menu captions, set when it shows. An empty Redo,
+// Insert or Ruler label keeps the caption of the window's layout.
+struct TwwRichEditMenuLabels {
+    QString File = QStringLiteral("&File");
+    QString Load = QStringLiteral("&Load");
+    QString SaveAs = QStringLiteral("Save &As");
+    QString SaveExit = QStringLiteral("&Save and Exit");
+    QString Print = QStringLiteral("&Print");
+    QString PageSetup = QStringLiteral("Page Set&up");
+    QString Exit = QStringLiteral("E&xit");
+    QString Edit = QStringLiteral("&Edit");
+    QString Undo = QStringLiteral("&Undo");
+    QString Redo;
+    QString Cut = QStringLiteral("Cu&t");
+    QString Copy = QStringLiteral("&Copy");
+    QString Paste = QStringLiteral("&Paste");
+    QString Clear = QStringLiteral("Cle&ar");
+    QString SelectAll = QStringLiteral("Select A&ll");
+    QString Find = QStringLiteral("&Find");
+    QString FindNext = QStringLiteral("Find &Next");
+    QString Replace = QStringLiteral("R&eplace");
+    QString View = QStringLiteral("&View");
+    QString Toolbar = QStringLiteral("&Toolbar");
+    QString FormatBar = QStringLiteral("&Format Bar");
+    QString StatusBar = QStringLiteral("&Status Bar");
+    QString Ruler = QStringLiteral("&Ruler");
+    QString Options = QStringLiteral("&Options");
+    QString Insert = QStringLiteral("&Insert");
+    QString DateAndTime = QStringLiteral("Date and Time");
+    QString InsertObject = QStringLiteral("&Object...");
+    QString Format = QStringLiteral("F&ormat");
+    QString Font = QStringLiteral("&Font");
+    QString BulletStyle = QStringLiteral("&Bullet Style");
+    QString Paragraph = QStringLiteral("&Paragraph");
+    QString Tabs = QStringLiteral("&Tabs");
+    QString Help = QStringLiteral("Help");
+    QString Tools = QStringLiteral("&Tools");
+    QString Spelling = QStringLiteral("Check &Spelling");
+};
+
+// The paragraph dialog's texts, set when it opens; an empty line-spacing
+// name keeps the default one.
+struct TwwRichEditParagraphDlg {
+    QString Caption = QStringLiteral("Paragraph");
+    QString Alignment = QStringLiteral("Alignment");
+    QString Indentation = QStringLiteral("Indentation");
+    QString Left = QStringLiteral("Left:");
+    QString Right = QStringLiteral("Right:");
+    QString FirstLine = QStringLiteral("First line:");
+    QString Spacing = QStringLiteral("Spacing");
+    QString Before = QStringLiteral("&Before");
+    QString After = QStringLiteral("Aft&er");
+    QString LineSpacing = QStringLiteral("Li&ne Spacing");
+    QString At = QStringLiteral("&At");
+    QString Single;
+    QString OneAndHalf;
+    QString Double;
+    QString AtLeast;
+    QString Exactly;
+    QString Multiple;
+    QString LeftHint = QStringLiteral("Left Indentation");
+    QString RightHint = QStringLiteral("Right Indentation");
+    QString FirstLineHint = QStringLiteral("First Line of Paragraph Indentation");
+    QString AlignmentHint = QStringLiteral("Changes Alignment of Paragraph");
+};
+
+// The tab dialog's texts, set when it opens.
+struct TwwRichEditTabDlg {
+    QString Caption = QStringLiteral("Tab");
+    QString TabStopPosition = QStringLiteral("&Tab Stop Position");
+    QString Set = QStringLiteral("Set");
+    QString Clear = QStringLiteral("Clear");
+    QString ClearAll = QStringLiteral("Clear All");
+    QString PositionHint = QStringLiteral("Tab Position Edit Box");
+    QString ListHint = QStringLiteral("List of tabs and their positions");
+    QString SetHint = QStringLiteral("Set a new tab position");
+    QString ClearHint = QStringLiteral("Clear the selected tab position");
+    QString ClearAllHint = QStringLiteral("Clear all the tabs");
+};
+
+// The insert-object and object-properties dialogs.
+struct TwwRichEditObjectLabels {
+    QString InsertCaption = QStringLiteral("Insert Object");
+    QString CreateNew = QStringLiteral("Create &New");
+    QString CreateFromFile = QStringLiteral("Create from &File");
+    QString ObjectType = QStringLiteral("Object &Type:");
+    QString File = QStringLiteral("Fi&le:");
+    QString Browse = QStringLiteral("&Browse...");
+    QString DisplayAsIcon = QStringLiteral("&Display As Icon");
+    QString NoApplication = QStringLiteral("No program on this desktop can open a new object.");
+    QString PropertiesCaption = QStringLiteral("%s Properties");
+    QString Type = QStringLiteral("Type:");
+    QString Name = QStringLiteral("Name:");
+    QString Size = QStringLiteral("Size:");
+    QString SizeBytes = QStringLiteral("%1 bytes");
+    QString CannotReadFile = QStringLiteral("Cannot read the file %1: %2");
+};
+
 struct TwwRichEditIntl {
     TwwRichEditPopupMenuLabels PopupMenuLabels;
     TwwRichEditSearchLabels Search;
     TwwRichEditFontLabels FontDialog;
+    TwwRichEditMenuLabels MenuLabels;
+    TwwRichEditParagraphDlg ParagraphDlg;
+    TwwRichEditTabDlg TabDlg;
+    TwwRichEditObjectLabels Objects;
 
     QString NoMoreMatches = QStringLiteral("No more matches found");
     QString FailedToLoadStream = QStringLiteral("Failed to Load Stream");
@@ -93,6 +195,22 @@ struct TwwRichEditIntl {
     QString AlignRight = QStringLiteral("Right");
     QString AlignCenter = QStringLiteral("Center");
     QString AlignJustify = QStringLiteral("Justify");
+
+    // The shared buttons of the rich-text dialogs.
+    QString OK = QStringLiteral("&OK");
+    QString Cancel = QStringLiteral("Cancel");
+
+    // The editor window's questions and errors.
+    QString ClearEntireText = QStringLiteral("Clear entire text?");
+    QString OverwriteFile = QStringLiteral("OK to overwrite %s");
+    QString ChangesMade = QStringLiteral("Changes have been made!  Do you wish to save your changes?");
+    QString ErrorInResize = QStringLiteral("Error in resize");
+    QString FileFilter = QStringLiteral("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT");
+    QString NoDefaultPrinter = QStringLiteral("There is no default printer currently selected");
+    QString InvalidVerb = QStringLiteral("Invalid Verb");
+    // The status bar's lock panels.
+    QString CapsLock = QStringLiteral("CAP");
+    QString NumLock = QStringLiteral("NUM");
 };
 
 struct TwwIntl {

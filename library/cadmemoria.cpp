@@ -147,6 +147,8 @@ void TCadMemoria::setUpText()
     text->setMeasurementUnits(TwwMeasurementUnits::muCentimeters);
     text->setPrintMargins(TwwPrintMargins{1.0, 1.0, 1.0, 1.0});
     text->setTextFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    text->setPrintJobName(QStringLiteral("Tessalind de Textos"));
+    text->OnDblClick = [this](TwwCustomRichEdit*) { EditaTextoDblClick(); };
 }
 
 void TCadMemoria::showEvent(QShowEvent* event)
@@ -192,6 +194,11 @@ void TCadMemoria::SpeedButton1Click()
     auto* window = new TTelaMemoria(this);
     TelaMemoria = window;
     showModalAndRelease(window);
+}
+
+void TCadMemoria::EditaTextoDblClick()
+{
+    ui->EditaTexto->OpenEditor();
 }
 
 void TCadMemoria::BitBtn1Click()

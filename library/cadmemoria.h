@@ -42,6 +42,7 @@ public:
     void TabMemoriaBeforePost(TwwTable* DataSet);
     void DBEdit1KeyDown(TwwDBEdit* Sender, QKeyEvent* Key);
     void SpeedButton1Click();
+    void EditaTextoDblClick();
     void BitBtn1Click();
 
 protected:

@@ -125,7 +125,10 @@ double TwipsToUnits(int twips, TwwMeasurementUnits units)
     return double(hundredths) / 100.0;
 }
 
-int UnitsToTwips(const QString& text, TwwMeasurementUnits units, const QLocale& locale)
+namespace {
+
+// The text without its trailing blanks, apostrophes and unit letters.
+QString strippedMeasure(const QString& text)
 {
     QString s = text;
     while (!s.isEmpty()) {
@@ -136,13 +139,44 @@ int UnitsToTwips(const QString& text, TwwMeasurementUnits units, const QLocale& 
         else
             break;
     }
-    const double number = readNumber(s, locale);
+    return s;
+}
+
+}  // namespace
+
+int UnitsToTwips(const QString& text, TwwMeasurementUnits units, const QLocale& locale)
+{
+    return UnitsToTwips(readNumber(strippedMeasure(text), locale), units);
+}
+
+int UnitsToTwips(double number, TwwMeasurementUnits units)
+{
     const double twips = units == TwwMeasurementUnits::muCentimeters ? number * 1440.0 / 2.537 : number * 1440.0;
     if (!(twips < double(INT_MAX)))
         return INT_MAX;
     if (!(twips > double(INT_MIN)))
         return INT_MIN;
     return int(std::trunc(twips));
+}
+
+std::optional<double> MeasureNumber(const QString& text, const QLocale& locale)
+{
+    try {
+        return readNumber(strippedMeasure(text), locale);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+bool IsValidMeasure(const QString& text, TwwMeasurementUnits units, int minTwips, int maxTwips, const QLocale& locale)
+{
+    if (strippedMeasure(text).isEmpty())
+        return true;
+    const std::optional<double> number = MeasureNumber(text, locale);
+    if (!number)
+        return false;
+    const int twips = UnitsToTwips(*number, units);
+    return twips >= minTwips && twips <= maxTwips;
 }
 
 QString FormatMeasure(double x, TwwMeasurementUnits units, int d, const QLocale& locale)

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 enum class TwwMeasurementUnits { muInches, muCentimeters };
 
 // The suffix shown after a number: " cm", or "''" for inches.
@@ -24,6 +26,18 @@ double TwipsToUnits(int twips, TwwMeasurementUnits units);
 // are truncated towards zero, and held to the range of int. Raises Exception
 // "'%s' is not a valid floating point value" when no number is left.
 int UnitsToTwips(const QString& text, TwwMeasurementUnits units, const QLocale& locale = QLocale());
+// The same for a number already read (a print margin).
+int UnitsToTwips(double value, TwwMeasurementUnits units);
+
+// Whether the dialogs accept a typed length: once stripped as UnitsToTwips
+// strips it, nothing is left (which the conversion then refuses with its
+// message), or a number whose twips lie in [minTwips, maxTwips].
+bool IsValidMeasure(const QString& text, TwwMeasurementUnits units, int minTwips, int maxTwips,
+                    const QLocale& locale = QLocale());
+
+// The number a typed length holds, with its unit stripped as UnitsToTwips
+// strips it; nullopt when none.
+std::optional<double> MeasureNumber(const QString& text, const QLocale& locale = QLocale());
 
 // x on a grid of 1/d unit (d 0: 20 for centimetres, 8 for inches), written in
 // its shortest form followed by the unit suffix: "1.3 cm", "0.125''".

@@ -5,9 +5,18 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
+#include "platform/ui/windowframe.h"
+#include "platform/richedit/rtfreaderror.h"
+#include "richtext/currentprinter.h"
+#include "richtext/objectpicture.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
+#include "richtext/wwinsertobjectdialog.h"
+#include "richtext/wwobjectpropertiesdialog.h"
+#include "richtext/wwricheditform.h"
+#include "richtext/wwrichparagraphdialog.h"
 #include "richtext/wwrichpopupmenu.h"
+#include "richtext/wwrichtabdialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,8 +24,14 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -48,6 +63,7 @@ TwwCustomRichEdit::TwwCustomRichEdit(QWidget* parent)
       m_printJobName(Application::title())
 {
     setWordWrap(true);
+    setGutterWidth(3);
     setWantTabs(false);
     setHideSelection(true);
     setScrollBars(TScrollStyle::ssNone);
@@ -75,8 +91,6 @@ TwwCustomRichEdit::TwwCustomRichEdit(QWidget* parent)
 
 TwwCustomRichEdit::~TwwCustomRichEdit() = default;
 
-void TwwCustomRichEdit::setGutterWidth(int pixels) { m_gutterWidth = std::max(0, pixels); }
-
 void TwwCustomRichEdit::setScrollBars(TScrollStyle bars)
 {
     m_scrollBars = bars;
@@ -93,6 +107,199 @@ void TwwCustomRichEdit::setReadOnly(bool readOnly)
 }
 
 void TwwCustomRichEdit::updatePlatformReadOnly() { setPlatformReadOnly(m_readOnly); }
+
+// ---- content
+
+TwwCustomRichEdit::LoadFailed::LoadFailed()
+    : Exception(TwwIntl::instance().RichEdit.FailedToLoadStream.toStdString())
+{
+}
+
+void TwwCustomRichEdit::readStream(const QByteArray& bytes, Stream format) { streamIn(bytes, format); }
+
+void TwwCustomRichEdit::ReadContent(const QByteArray& bytes)
+{
+    try {
+        readStream(bytes, Stream::Rtf);
+        return;
+    } catch (const RtfReadError&) {
+        // Not RTF: the same bytes as plain text.
+    }
+    try {
+        readStream(bytes, Stream::PlainText);
+    } catch (const RtfReadError&) {
+        throw LoadFailed();
+    } catch (const std::bad_alloc&) {
+        throw LoadFailed();
+    }
+}
+
+// ---- the editor window
+
+void TwwCustomRichEdit::TakeEditorText(const TwwCustomRichEdit& editor) { CopyContentFrom(editor); }
+
+bool TwwCustomRichEdit::OpenEditor()
+{
+    // The hourglass while the window is made and filled; the window shows
+    // with the normal cursor.
+    struct WaitCursor {
+        bool on = true;
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        void release()
+        {
+            if (std::exchange(on, false))
+                QApplication::restoreOverrideCursor();
+        }
+        ~WaitCursor() { release(); }
+    } wait;
+    auto form = std::make_unique<TwwRichEditForm>(this, window());
+    if (HasField() && !IsLoaded())
+        LoadRichText();
+
+    TwwCustomRichEdit* editor = form->RichEdit1;
+    editor->setObjectName(QStringLiteral("RichEdit1"));
+    editor->setOleOptions(m_oleOptions);
+    editor->setWordWrap(WordWrap());
+    editor->setScrollBars(TScrollStyle::ssVertical);
+    editor->setHideSelection(false);
+    editor->setWantTabs(true);
+    editor->setWantReturns(true);
+    editor->setPopupOptions(rpoPopupCut | rpoPopupCopy | rpoPopupPaste | rpoPopupFont | rpoPopupBullet |
+                            rpoPopupParagraph);
+    editor->setMeasurementUnits(m_units);
+    editor->setPrintMargins(m_printMargins);
+    editor->setEditWidth(m_editWidth);
+    editor->setPrintPageSize(m_printPageSize);
+    editor->setHighlightColor(m_highlightColor);
+    editor->setEditorOptions(m_editorOptions);
+    editor->setMaxLength(MaxLength());
+    editor->setRichEditVersion(RichEditVersion());
+    editor->setReadOnly(ReadOnly());
+    editor->setTextFont(defaultFont());
+    editor->setFontColor(FontColor());
+    form->setWindowTitle(m_editorCaption);
+
+    // Designed size unless given; a Left or Top below 1 centres the window
+    // in the work area, counting the enlargement it makes as it shows.
+    const TwwFormPosition& at = m_editorPosition;
+    const QSize size(at.Width > 0 ? at.Width : form->width(), at.Height > 0 ? at.Height : form->height());
+    form->resize(size);
+    const QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int dpi = form->logicalDpiX();
+    const int left = at.Left < 1 ? area.left() + (area.width() - size.width() * dpi / 96) / 2 : at.Left;
+    const int top = at.Top < 1 ? area.top() + (area.height() - size.height() * dpi / 96) / 2 : at.Top;
+    form->move(left, top);
+
+    wait.release();
+    const bool ok = form->exec() == QDialog::Accepted;
+    if (ok) {
+        if (editor->isModified()) {
+            StartEditing();
+            TakeEditorText(*editor);
+            setModified(true);
+        }
+        m_printMargins = editor->PrintMargins();
+        m_printPageSize = editor->PrintPageSize();
+    }
+    editor->clear();
+    return ok;
+}
+
+// ---- printing
+
+void TwwCustomRichEdit::PrintText(const QString& jobName)
+{
+    if (!CurrentPrinter::canPrint())
+        throw Exception(TwwIntl::instance().RichEdit.NoDefaultPrinter.toStdString());
+    QPrinter& printer = CurrentPrinter::printer();
+    printer.setDocName(jobName);
+    // The printer's own margins are the paper it cannot print on; the text's
+    // margins are measured from the paper's edges.
+    printer.setFullPage(false);
+    QPageLayout layout = printer.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    printer.setPageLayout(layout);
+
+    const int resolution = printer.resolution();
+    const auto twips = [resolution](int pixels) { return int(qint64(pixels) * 1440 / resolution); };
+    const QRect paper = printer.pageLayout().fullRectPixels(resolution);
+    const QRect printable = printer.pageLayout().paintRectPixels(resolution);
+    const int w = twips(paper.width());
+    const int h = twips(paper.height());
+    const int x = twips(printable.left() - paper.left());
+    const int y = twips(printable.top() - paper.top());
+    const auto margin = [this](double value) { return UnitsToTwips(value, m_units); };
+    const int left = std::min(std::max(margin(m_printMargins.Left) - x, 0), w - 2 * x);
+    const int right = std::min(std::max(w - margin(m_printMargins.Right) - x, left), w - 2 * x);
+    const int top = std::min(std::max(margin(m_printMargins.Top) - y, 0), h - y);
+    const int bottom = std::min(std::max(h - margin(m_printMargins.Bottom) - y, top), h - 2 * y);
+    const QRect page(left, top, std::max(0, right - left), std::max(0, bottom - top));
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            throw Exception(QStringLiteral("Cannot write the file \"%1\"").arg(printer.outputFileName()).toStdString());
+        throw Exception(TwwIntl::instance().RichEdit.NoDefaultPrinter.toStdString());
+    }
+    // Where the text ends in pages: where a page stops making progress.
+    const int length = textLength();
+    int end = 0;
+    for (int position = 0;;) {
+        const int next = formatRange(&printer, nullptr, page, position);
+        if (next <= position || next >= length) {
+            end = std::max(next, position);
+            break;
+        }
+        position = next;
+    }
+    for (int position = 0;;) {
+        const int next = formatRange(&printer, &painter, page, position);
+        if (next <= position || next >= end || !printer.newPage())
+            break;
+        position = next;
+    }
+    painter.end();
+}
+
+// ---- embedded objects
+
+bool TwwCustomRichEdit::InsertObjectDialog()
+{
+    if (m_oleOptions & reoDisableOLE)
+        return false;
+    TwwInsertObjectDialog dialog(window());
+    centreOnScreen(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TwwInsertObjectDialog::Object o = dialog.object();
+    if (textLength() == 0)
+        StartEditing();
+    insertObject(o.typeName, o.fileName, o.data, o.asIcon ? QImage() : ObjectContentPicture(o.fileName, o.data));
+    ensureCaretVisible();
+    if (o.created)
+        DoObjectVerb(0);
+    return true;
+}
+
+bool TwwCustomRichEdit::ObjectPropertiesDialog()
+{
+    const std::optional<Object> object = selectedObject();
+    if (!object)
+        return false;
+    TwwObjectPropertiesDialog dialog(*object, window());
+    centreOnScreen(&dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QStringList TwwCustomRichEdit::ObjectVerbs() const { return objectVerbs(); }
+
+void TwwCustomRichEdit::DoObjectVerb(int index)
+{
+    if (index < 0 || index >= int(objectVerbs().size()))
+        throw Exception(TwwIntl::instance().RichEdit.InvalidVerb.toStdString());
+    doObjectVerb(index);
+}
 
 // ---- clipboard
 
@@ -187,6 +394,13 @@ bool TwwCustomRichEdit::keyChangesText(const QKeyEvent* event) const
 void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] {
+        if (event->key() == Qt::Key_F2 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (m_popupOptions & rpoPopupEdit) {
+                event->accept();
+                OpenEditor();
+                return;
+            }
+        }
         const bool pasteKey = event->matches(QKeySequence::Paste) ||
                               (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
         if (pasteKey && !PasteAllowed()) {
@@ -208,6 +422,22 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
             StartEditing();
         }
         RichEdit::keyPressEvent(event);
+    });
+}
+
+void TwwCustomRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    RichEdit::mouseDoubleClickEvent(event);
+    guarded([this] {
+        // A double click on an object opens it in its own program; the
+        // window that opens on the text would hold a copy of it that the
+        // program's saving could not reach.
+        if (selectedObject() && !ReadOnly() && !(m_oleOptions & reoDisableOLE)) {
+            DoObjectVerb(0);
+            return;
+        }
+        if (OnDblClick)
+            OnDblClick(this);
     });
 }
 
@@ -378,6 +608,33 @@ void TwwCustomRichEdit::SetParagraphFormat(unsigned mask, const QString& alignme
     f.spaceBefore = spaceBefore;
     f.spaceAfter = spaceAfter;
     setParagraphFormat(f);
+}
+
+bool TwwCustomRichEdit::ShowParagraphDialog()
+{
+    TwwRichParagraphDialog dialog(m_units, m_editorOptions, window());
+    centreOnScreen(&dialog);
+    dialog.setParagraph(paragraphFormat());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const TwwRichParagraphDialog::Values v = dialog.values();
+    SetParagraphFormat(ParaFormat::Alignment | ParaFormat::Offset | ParaFormat::RightIndent | ParaFormat::StartIndent |
+                           ParaFormat::SpaceBefore | ParaFormat::SpaceAfter | ParaFormat::LineSpacing,
+                       v.alignment, v.spacingIndex, v.lineSpacing, v.spaceAfter, v.spaceBefore, nullptr, 0,
+                       v.startIndent, v.rightIndent, v.offset, false);
+    return true;
+}
+
+bool TwwCustomRichEdit::ShowTabDialog()
+{
+    TwwRichTabDialog dialog(m_units, m_editorOptions, window());
+    centreOnScreen(&dialog);
+    dialog.setTabs(paragraphFormat().tabs);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const std::vector<int> tabs = dialog.tabs();
+    SetParagraphFormat(ParaFormat::TabStops, QString(), 0, 0, 0, 0, tabs.data(), int(tabs.size()), 0, 0, 0, false);
+    return true;
 }
 
 // ---- search

@@ -15,6 +15,8 @@
 #include <QColor>
 #include <QPointer>
 
+#include <functional>
+
 class TwwFindDialog;
 class TwwFontDialog;
 class TwwRichEditPopupMenu;
@@ -50,8 +52,9 @@ public:
     void setOleOptions(TwwRichEditOleOptions options) { m_oleOptions = options; }
     QColor HighlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color) { m_highlightColor = color; }
-    int GutterWidth() const { return m_gutterWidth; }
-    void setGutterWidth(int pixels);
+    // Blank pixels left and right of the text.
+    int GutterWidth() const { return gutter(); }
+    void setGutterWidth(int pixels) { setGutter(pixels); }
     bool WordWrap() const { return wordWrap(); }
     bool WantReturns() const { return m_wantReturns; }
     void setWantReturns(bool on) { m_wantReturns = on; }
@@ -86,6 +89,38 @@ public:
     virtual bool HasField() const { return false; }
     virtual void LoadRichText() {}
 
+    // Reads `bytes` as the whole content: RTF, or plain text when they are
+    // not RTF (line breaks of any kind become paragraphs). When neither
+    // reads, raises LoadFailed ("Failed to Load Stream") and the content is
+    // as it was.
+    struct LoadFailed : Exception {
+        LoadFailed();
+    };
+    void ReadContent(const QByteArray& bytes);
+    // Takes the whole content of another rich edit, as reading its RTF would.
+    void CopyContentFrom(const TwwCustomRichEdit& other) { copyContent(other); }
+
+    // The editor window on this control's text, shown modally: true when it
+    // closed with OK. A changed text comes back into the control (into its
+    // field, for a bound one, after StartEditing); the print margins and
+    // page size come back on every OK. An error there (a row another
+    // program holds) ends the call and the editor's text is lost.
+    bool OpenEditor();
+
+    // Prints the text on the program's printer within PrintMargins, the job
+    // named `jobName`. Raises "There is no default printer currently
+    // selected" where nothing can print.
+    void PrintText(const QString& jobName);
+
+    // Embedded objects: the insert-object dialog (a new object of a type a
+    // program of the desktop opens, or one from a file), the selected
+    // object's properties, and its verbs (raising "Invalid Verb" for an
+    // index beyond them).
+    bool InsertObjectDialog();
+    bool ObjectPropertiesDialog();
+    QStringList ObjectVerbs() const;
+    void DoObjectVerb(int index);
+
     // Clipboard and selection, starting the edit first where they change text.
     void CutToClipboard();
     void CopyToClipboard() { copy(); }
@@ -111,6 +146,11 @@ public:
                             int spaceAfter, int spaceBefore, const int* tabs, int tabCount, int startIndent,
                             int rightIndent, int offset, bool bullet);
 
+    // The paragraph and tab dialogs on the selected paragraphs: true when
+    // the user confirmed them (the format was then applied).
+    bool ShowParagraphDialog();
+    bool ShowTabDialog();
+
     // Search.
     void ShowFindDialog();
     void ShowReplaceDialog();
@@ -127,8 +167,19 @@ public:
     TwwRichEditPopupMenu* PopupMenu() const { return m_popup; }
     void PreparePopupMenu();
 
+    // Runs after the control has handled a double click that did not open
+    // an embedded object (the register window opens the editor from it).
+    std::function<void(TwwCustomRichEdit* Sender)> OnDblClick;
+
 protected:
+    // Reads bytes as the whole content in one format; raises RtfReadError
+    // when RTF does not begin as RTF.
+    virtual void readStream(const QByteArray& bytes, Stream format);
+    // Takes the editor window's changed text: an unbound control copies it.
+    virtual void TakeEditorText(const TwwCustomRichEdit& editor);
+
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // A drop onto a text that is not being edited yet starts the edit when
     // it lands, not while the drag passes over.
@@ -160,7 +211,6 @@ private:
     TwwRichEditWidth m_editWidth = rewWindowSize;
     TwwRichEditOleOptions m_oleOptions = reoAdjustPopupMenu;
     QColor m_highlightColor{255, 255, 0};
-    int m_gutterWidth = 3;
     bool m_wantReturns = true;
     TScrollStyle m_scrollBars = TScrollStyle::ssNone;
     bool m_autoUrlDetect = false;

@@ -5,7 +5,6 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
-#include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
@@ -71,8 +70,6 @@ void TwwDBRichEdit::updatePlatformReadOnly()
     setPlatformReadOnly(!m_link.Editing() || !m_loaded || ReadOnly());
 }
 
-void TwwDBRichEdit::readStream(const QByteArray& bytes, Stream format) { streamIn(bytes, format); }
-
 void TwwDBRichEdit::LoadRichText()
 {
     TField* field = Field();
@@ -84,15 +81,9 @@ void TwwDBRichEdit::LoadRichText()
         const QByteArray stored = static_cast<TMemoField*>(field)->AsBytes();
         clear();
         try {
-            readStream(stored, Stream::Rtf);
-        } catch (const RtfReadError&) {
-            try {
-                readStream(stored, Stream::PlainText);
-            } catch (const RtfReadError&) {
-                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
-            } catch (const std::bad_alloc&) {
-                setText(QStringLiteral("(%1)").arg(TwwIntl::instance().RichEdit.FailedToLoadStream));
-            }
+            ReadContent(stored);
+        } catch (const LoadFailed& e) {
+            setText(QStringLiteral("(%1)").arg(QString::fromStdString(e.message())));
         }
         if (stored.isEmpty()) {
             // A new text starts plain: no bullet, left aligned, in the
@@ -275,8 +266,17 @@ void TwwDBRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     TwwCustomRichEdit::mouseDoubleClickEvent(event);
-    guarded([this] {
-        if (OnDblClick)
-            OnDblClick(this);
-    });
+}
+
+void TwwDBRichEdit::TakeEditorText(const TwwCustomRichEdit& editor)
+{
+    TField* field = Field();
+    if (!field) {
+        TwwCustomRichEdit::TakeEditorText(editor);
+        return;
+    }
+    if (isMemo())
+        static_cast<TMemoField*>(field)->setAsBytes(editor.streamOut(Stream::Rtf));
+    else
+        field->setAsString(editor.text());
 }

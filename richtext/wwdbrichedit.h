@@ -19,8 +19,6 @@
 
 #include <QByteArray>
 
-#include <functional>
-
 class TField;
 class TwwDataSource;
 
@@ -46,14 +44,10 @@ public:
     void LoadRichText() override;
     void FieldDataChanged();
 
-    // Runs after the control has handled a double click (the register
-    // window opens the editor from it).
-    std::function<void(TwwDBRichEdit* Sender)> OnDblClick;
-
 protected:
-    // Reads the field's bytes into the control as RTF or as plain text; a
-    // failure of the plain read ends the load with "Failed to Load Stream".
-    virtual void readStream(const QByteArray& bytes, Stream format);
+    // A changed text from the editor window goes into the field; the field's
+    // change then loads it here.
+    void TakeEditorText(const TwwCustomRichEdit& editor) override;
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

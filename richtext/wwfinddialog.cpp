@@ -1,6 +1,7 @@
 #include "richtext/wwfinddialog.h"
 
 #include "dataset/wwintl.h"
+#include "platform/ui/accessiblename.h"
 #include "platform/ui/guard.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ TwwFindDialog::TwwFindDialog(Kind kind, QWidget* parent) : QDialog(parent), m_ki
     auto* findLabel = new QLabel(t.FindWhat, this);
     m_findText = new QLineEdit(this);
     m_findText->setObjectName(QStringLiteral("FindText"));
-    m_findText->setAccessibleName(QString(t.FindWhat).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    m_findText->setAccessibleName(spokenCaption(t.FindWhat));
     findLabel->setBuddy(m_findText);
     grid->addWidget(findLabel, 0, 0);
     grid->addWidget(m_findText, 0, 1);
@@ -31,7 +32,7 @@ TwwFindDialog::TwwFindDialog(Kind kind, QWidget* parent) : QDialog(parent), m_ki
         auto* replaceLabel = new QLabel(t.ReplaceWith, this);
         m_replaceText = new QLineEdit(this);
         m_replaceText->setObjectName(QStringLiteral("ReplaceText"));
-        m_replaceText->setAccessibleName(QString(t.ReplaceWith).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        m_replaceText->setAccessibleName(spokenCaption(t.ReplaceWith));
         replaceLabel->setBuddy(m_replaceText);
         grid->addWidget(replaceLabel, row, 0);
         grid->addWidget(m_replaceText, row, 1);

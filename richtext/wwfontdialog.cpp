@@ -1,6 +1,8 @@
 #include "richtext/wwfontdialog.h"
 
 #include "dataset/wwintl.h"
+#include "platform/ui/accessiblename.h"
+#include "richtext/namedcolors.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,18 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-struct NamedColor {
-    const char* name;
-    QRgb rgb;
-};
-// The sixteen colours a font dialog has always offered.
-constexpr NamedColor namedColors[] = {
-    {"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
-};
 
 QIcon swatch(const QColor& color)
 {
@@ -58,7 +48,7 @@ TwwFontDialog::TwwFontDialog(QWidget* parent) : QDialog(parent)
         m_colors->addItem(swatch(QColor(c.rgb)), QString::fromLatin1(c.name), QColor(c.rgb));
     auto* colorLabel = new QLabel(t.Color, this);
     colorLabel->setBuddy(m_colors);
-    m_colors->setAccessibleName(QString(t.Color).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    m_colors->setAccessibleName(spokenCaption(t.Color));
     connect(m_colors, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_settingColor)
             m_colorChanged = true;

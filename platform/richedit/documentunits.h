@@ -102,6 +102,11 @@ enum Property : int {
     // document itself shows a list item's marker in the margin, so its text
     // indent stays 0 and the hanging indent lives here.
     ListFirstIndent,                              // int
+    // On a block format with a proportional line height: set when the
+    // spacing was given as a multiple (rule 5) in twentieths of a line, so
+    // that 30 and 40 read back as they were given and not as the named one
+    // and a half and double lines.
+    LineSpacingMultiple,                          // bool
 };
 
 }  // namespace DocumentUnits

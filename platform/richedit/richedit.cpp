@@ -19,6 +19,7 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QStringDecoder>
@@ -33,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+static_assert(RichEdit::layoutDpi * DocumentUnits::twipsPerPixel == 1440);
 
 namespace {
 
@@ -94,9 +97,9 @@ ParaFormat paraOf(const QTextBlock& block)
         const int percent = int(std::lround(f.lineHeight()));
         if (percent == 100) {
             p.lineSpacingRule = 0;
-        } else if (percent == 150) {
+        } else if (percent == 150 && !f.boolProperty(DocumentUnits::LineSpacingMultiple)) {
             p.lineSpacingRule = 1;
-        } else if (percent == 200) {
+        } else if (percent == 200 && !f.boolProperty(DocumentUnits::LineSpacingMultiple)) {
             p.lineSpacingRule = 2;
         } else {
             p.lineSpacingRule = 5;
@@ -237,12 +240,30 @@ public:
     void baseDragMove(QDragMoveEvent* e) { QTextEdit::dragMoveEvent(e); }
     void baseDragLeave(QDragLeaveEvent* e) { QTextEdit::dragLeaveEvent(e); }
     void baseDrop(QDropEvent* e) { QTextEdit::dropEvent(e); }
+    void setGutter(int pixels)
+    {
+        // The gutter is the view's own, outside the text: filled with the
+        // text's background so that it reads as part of the page.
+        setAutoFillBackground(pixels > 0);
+        setBackgroundRole(QPalette::Base);
+        setViewportMargins(pixels, 0, pixels, 0);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override { forwardPassingUp(e, &RichEdit::keyPressEvent); }
     void focusInEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusInEvent); }
     void focusOutEvent(QFocusEvent* e) override { forward(e, &RichEdit::focusOutEvent); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { forwardPassingUp(e, &RichEdit::mouseDoubleClickEvent); }
+    // A press on an embedded object selects it whole, as the object it is,
+    // rather than placing the caret beside it.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (m_owner.selectObjectAt(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        QTextEdit::mousePressEvent(e);
+    }
     void contextMenuEvent(QContextMenuEvent* e) override { forwardPassingUp(e, &RichEdit::contextMenuEvent); }
     void dragEnterEvent(QDragEnterEvent* e) override { forward(e, &RichEdit::dragEnterEvent); }
     void dragMoveEvent(QDragMoveEvent* e) override { forward(e, &RichEdit::dragMoveEvent); }
@@ -350,7 +371,31 @@ void RichEdit::focusInEvent(QFocusEvent* e)
 
 void RichEdit::focusOutEvent(QFocusEvent* e) { m_view->baseFocusOut(e); }
 
-void RichEdit::mouseDoubleClickEvent(QMouseEvent* e) { m_view->baseDoubleClick(e); }
+void RichEdit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // On an object the double click selects the object, not a word.
+    if (selectObjectAt(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    m_view->baseDoubleClick(e);
+}
+
+bool RichEdit::selectObjectAt(const QPoint& viewportPoint)
+{
+    const QPoint inDocument(viewportPoint.x() + m_view->horizontalScrollBar()->value(),
+                            viewportPoint.y() + m_view->verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+    if (position < 0 || position >= textLength())
+        return false;
+    QTextCursor at(document());
+    at.setPosition(position + 1);
+    const QTextCharFormat f = at.charFormat();
+    if (!f.isImageFormat() || !f.hasProperty(DocumentUnits::ObjectClass))
+        return false;
+    setSelection(position, 1);
+    return true;
+}
 
 void RichEdit::contextMenuEvent(QContextMenuEvent* e) { m_view->baseContextMenu(e); }
 
@@ -426,6 +471,33 @@ QByteArray RichEdit::streamOut(Stream format, bool selectionOnly) const
     return text.toUtf8();
 }
 
+void RichEdit::copyContent(const RichEdit& other)
+{
+    if (&other == this)
+        return;
+    QTextDocument* doc = document();
+    const QTextDocument* from = other.document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    // Pictures and objects show what the other document holds under their
+    // names.
+    for (QTextBlock b = from->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            const QUrl name(image.name());
+            const QVariant picture = from->resource(QTextDocument::ImageResource, name);
+            if (picture.isValid())
+                doc->addResource(QTextDocument::ImageResource, name, picture);
+        }
+    QTextCursor(doc).insertFragment(QTextDocumentFragment(from));
+    doc->setUndoRedoEnabled(undo);
+    setTextCursor(QTextCursor(doc));
+    doc->setModified(false);
+}
+
 int RichEdit::selStart() const { return textCursor().selectionStart(); }
 
 int RichEdit::selLength() const { return textCursor().selectionEnd() - textCursor().selectionStart(); }
@@ -470,6 +542,19 @@ QRect RichEdit::positionRect(int position) const
     QTextCursor c(document());
     c.setPosition(std::clamp(position, 0, textLength()));
     return m_view->cursorRect(c);
+}
+
+QRect RichEdit::textArea() const
+{
+    const int margin = int(document()->documentMargin());
+    const QRect viewport = m_view->viewport()->geometry().translated(m_view->pos());
+    return viewport.adjusted(margin, margin, -margin, -margin);
+}
+
+void RichEdit::setGutter(int pixels)
+{
+    m_gutter = std::max(0, pixels);
+    m_view->setGutter(m_gutter);
 }
 
 bool RichEdit::canPaste() const
@@ -715,15 +800,17 @@ void RichEdit::setParagraphFormat(const ParaFormat& request)
         f.setTabPositions(tabs);
         f.setTopMargin(twipsToPixels(p.spaceBefore));
         f.setBottomMargin(twipsToPixels(p.spaceAfter));
+        f.clearProperty(DocumentUnits::LineSpacingMultiple);
         switch (p.lineSpacingRule) {
         case 1: f.setLineHeight(150, QTextBlockFormat::ProportionalHeight); break;
         case 2: f.setLineHeight(200, QTextBlockFormat::ProportionalHeight); break;
         case 3: f.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight); break;
         case 4: f.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::FixedHeight); break;
         case 5:
-            if (p.lineSpacing > 0 && p.lineSpacing != 20)
+            if (p.lineSpacing > 0 && p.lineSpacing != 20) {
                 f.setLineHeight(p.lineSpacing * 5.0, QTextBlockFormat::ProportionalHeight);
-            else
+                f.setProperty(DocumentUnits::LineSpacingMultiple, true);
+            } else
                 f.setLineHeight(0, QTextBlockFormat::SingleHeight);
             break;
         default: f.setLineHeight(0, QTextBlockFormat::SingleHeight); break;

@@ -66,6 +66,10 @@ public:
         QString fileName;   // the name it is opened under: a file's name, never a path
     };
 
+    // The resolution the text is laid out at on the screen: a length of t
+    // twips is t × layoutDpi ÷ 1440 of the control's pixels.
+    static constexpr int layoutDpi = 96;
+
     explicit RichEdit(QWidget* parent = nullptr);
     ~RichEdit() override;
 
@@ -90,6 +94,11 @@ public:
     void streamIn(const QByteArray& bytes, Stream format, bool selectionOnly = false);
     // The whole content or the selection, as RTF or as UTF-8 plain text.
     QByteArray streamOut(Stream format, bool selectionOnly = false) const;
+    // Takes the whole content of `other` (text, formats, pictures and
+    // objects) in place of its own, as reading what `other` writes as RTF
+    // would, without writing and reading it; clears the modified flag and
+    // the undo history.
+    void copyContent(const RichEdit& other);
     // The length of the text in positions, as the selection counts them.
     int textLength() const;
 
@@ -105,6 +114,14 @@ public:
     void ensureCaretVisible();
     // Where `position` shows, in the coordinates of viewport().
     QRect positionRect(int position) const;
+    // Where the lines of the text run, in the control's own coordinates: a
+    // paragraph without indents starts at its left edge, and lines wrap at
+    // its width.
+    QRect textArea() const;
+    // Blank pixels left and right of the text inside the control's frame,
+    // in the text's background; 0 at first.
+    int gutter() const { return m_gutter; }
+    void setGutter(int pixels);
     // The widget the text is drawn on, which takes the mouse.
     QWidget* viewport() const;
 
@@ -179,7 +196,9 @@ public:
     // (the desktop's icon for the file when `picture` is null). The new
     // object replaces the selection and becomes the selection.
     void insertObject(const QString& className, const QString& fileName, const QByteArray& data, const QImage& picture);
-    // The object when the selection is exactly one object character.
+    // The object when the selection is exactly one object character. A
+    // press of the mouse on an object selects it, and so does a double click
+    // (which then selects no word).
     std::optional<Object> selectedObject() const;
     QStringList objectVerbs() const;
     // Opens the selected object's file with `opener` (by default the
@@ -230,6 +249,8 @@ private:
     void setTextCursor(const QTextCursor& cursor);
     void insertPlainBytes(const QByteArray& bytes, QTextCursor& cursor);
     void objectFileChanged(const QString& path);
+    // Selects the embedded object under a point of the viewport, if any.
+    bool selectObjectAt(const QPoint& viewportPoint);
     QMimeData* mimeDataFromSelection() const;
     bool canInsertFrom(const QMimeData* source) const;
     void insertFrom(const QMimeData* source);
@@ -239,6 +260,7 @@ private:
     QEvent* m_forwarded = nullptr;  // an event the view passed here, on its way up
     int m_version = 2;
     int m_maxLength = 0;
+    int m_gutter = 0;
     bool m_hideSelection = false;
     Opener m_opener;
     // Files of objects opened by a verb: path -> the object's picture name.

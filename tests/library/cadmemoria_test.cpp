@@ -12,8 +12,11 @@
 #include "ui_telamemoria.h"
 #include "platform/exception.h"
 #include "richtext/wwdbrichedit.h"
+#include "richtext/wwricheditform.h"
+#include "ui_wwricheditform.h"
 #include "platform/storage/storage.h"
 #include "tests/library/standindialog.h"
+#include "tests/support/modalscript.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/tempdir.h"
 #include "ui_cadmemoria.h"
@@ -163,6 +166,46 @@ TEST_F(CadMemoriaTest, TypingIntoTheTextEditsTheRowAndMovingAwayStoresIt)
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("Novo "))) << text->text().toStdString();
     auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
     EXPECT_THAT(*table->first()->values[4], HasSubstr("Novo "));
+}
+
+TEST_F(CadMemoriaTest, ADoubleClickOrF2OnTheTextOpensTheEditorAndItsSavedTextIsStored)
+{
+    makeTable(2);
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    text->setFocus();
+    QString caption;
+    bool readOnly = true;
+    whenModal<TwwRichEditForm>([&](TwwRichEditForm& editor) {
+        caption = editor.windowTitle();
+        readOnly = editor.RichEdit1->ReadOnly();
+        EXPECT_EQ(editor.RichEdit1->MeasurementUnits(), TwwMeasurementUnits::muCentimeters);
+        EXPECT_EQ(editor.RichEdit1->text(), QStringLiteral("x"));
+        editor.RichEdit1->selectAll();
+        editor.controls()->BoldButton->click();
+        editor.controls()->SaveExit1->trigger();
+    });
+    QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, text->positionRect(0).center() + QPoint(2, 0));
+    EXPECT_EQ(caption, QStringLiteral("Inserção/Alteração/Edição de Textos para memorização"));
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(window->TabMemoria->State(), dsEdit);
+    text->setSelection(0, 1);
+    EXPECT_TRUE(text->selectionCharFormat().bold);
+    window->TabMemoria->Post();
+    {
+        auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
+        EXPECT_THAT(*table->first()->values[4], HasSubstr("\\b"));
+    }
+
+    // F2 opens it too; leaving it unchanged writes nothing.
+    int opened = 0;
+    whenModal<TwwRichEditForm>([&](TwwRichEditForm& editor) {
+        ++opened;
+        QTest::keyClick(editor.RichEdit1, Qt::Key_Escape);
+    });
+    QTest::keyClick(text, Qt::Key_F2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(window->TabMemoria->State(), dsBrowse);
 }
 
 // Presses "&Memorizar" and answers with the text the memorization window

@@ -2,12 +2,8 @@
 // with the same text and formats. LibreOffice converts the stored field to
 // HTML; Qt's HTML reader (not our RTF code) then says what LibreOffice saw.
 #include "tests/richtext/dbricheditfixture.h"
+#include "tests/support/libreoffice.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,28 +15,14 @@ class LibreOfficeOpensTheStoredText : public DBRichEditFixture {
 protected:
     void SetUp() override
     {
-        soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty())
+        if (LibreOffice::find().isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     }
     QByteArray toHtml(const QByteArray& rtf)
     {
-        const QString input = dir.filePath(QStringLiteral("stored.rtf"));
-        QFile in(input);
-        EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-        in.write(rtf);
-        in.close();
-        QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
-                          QStringLiteral("--outdir"), dir.path(), input});
-        EXPECT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-        QFile out(dir.filePath(QStringLiteral("stored.html")));
-        EXPECT_TRUE(out.open(QIODevice::ReadOnly)) << p.readAllStandardError().constData();
-        return out.readAll();
+        return office.convertBytes(rtf, QStringLiteral("stored.rtf"), QStringLiteral("html"), QStringLiteral("html"));
     }
-    QString soffice;
-    QTemporaryDir dir;
+    LibreOffice office;
 };
 
 // The format of the first occurrence of `word`.

@@ -297,8 +297,8 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatReadsItsArguments)
                          ParaFormat::StartIndent | ParaFormat::SpaceBefore | ParaFormat::SpaceAfter |
                          ParaFormat::LineSpacing;
     for (const Case c : {Case{"Left", ParaFormat::Align::Left, 0, 0, 0, 0},
-                         Case{"Right", ParaFormat::Align::Right, 1, 0, 1, 0},
-                         Case{"Justify", ParaFormat::Align::Justify, 2, 0, 2, 0},
+                         Case{"Right", ParaFormat::Align::Right, 1, 0, 5, 30},
+                         Case{"Justify", ParaFormat::Align::Justify, 2, 0, 5, 40},
                          Case{"Center", ParaFormat::Align::Center, 4, 480, 4, 480},
                          Case{"anything else", ParaFormat::Align::Center, 3, 300, 3, 300}}) {
         edit.SetParagraphFormat(all, QString::fromLatin1(c.alignment), c.spacingIndex, c.lineSpacing, 120, 240,
@@ -306,9 +306,11 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatReadsItsArguments)
         const ParaFormat p = edit.paragraphFormat();
         EXPECT_EQ(p.alignment, c.expected) << c.alignment;
         // One and a half and double lines are sent as 30 and 40 twentieths,
-        // which the control reports by their names.
+        // which the control reports as it was given them.
         EXPECT_EQ(p.lineSpacingRule, c.rule) << c.alignment;
-        if (c.rule >= 3) {
+        if (c.rule == 5) {
+            EXPECT_EQ(p.lineSpacing, c.value) << c.alignment;
+        } else if (c.rule >= 3) {
             EXPECT_NEAR(p.lineSpacing, c.value, 15) << c.alignment;
         }
         EXPECT_NEAR(p.startIndent, 1440, 15);

@@ -42,16 +42,24 @@ TEST(RichEditPopupMenuTest, ItemsAndSeparatorsFollowTheOptions)
     };
     const Case cases[] = {
         {"the register window's", editaTexto,
-         "Cut1 Copy1 Paste1 - Bold1 Italic1 Underline1 - Font1 BulletStyle1 - Find1 Replace1"},
-        {"the defaults", TwwCustomRichEdit().PopupOptions(), "Cut1 Copy1 Paste1 - Font1 BulletStyle1 - Find1 Replace1"},
+         "Edit1 - Cut1 Copy1 Paste1 - Bold1 Italic1 Underline1 - Font1 BulletStyle1 Paragraph1 Tabs1 - Find1 "
+         "Replace1 - InsertObject1"},
+        {"the defaults", TwwCustomRichEdit().PopupOptions(),
+         "Edit1 - Cut1 Copy1 Paste1 - Font1 BulletStyle1 Paragraph1 Tabs1 - Find1 Replace1 - InsertObject1"},
+        {"the editor's text", rpoPopupCut | rpoPopupCopy | rpoPopupPaste | rpoPopupFont | rpoPopupBullet |
+                                  rpoPopupParagraph,
+         "Cut1 Copy1 Paste1 - Font1 BulletStyle1 Paragraph1"},
         {"find alone", rpoPopupFind, "Find1"},
+        {"edit alone", rpoPopupEdit, "Edit1"},
+        {"edit and find", rpoPopupEdit | rpoPopupFind, "Edit1 - Find1"},
         {"copy and find", rpoPopupCopy | rpoPopupFind, "Copy1 - Find1"},
         {"cut and font", rpoPopupCut | rpoPopupFont, "Cut1 - Font1"},
         {"effects and search", rpoPopupBold | rpoPopupReplace, "Bold1 - Replace1"},
         {"font and search", rpoPopupFont | rpoPopupFind, "Font1 - Find1"},
-        // Items this control does not offer count as not set.
-        {"paragraph and tabs", rpoPopupParagraph | rpoPopupTabs | rpoPopupEdit | rpoPopupInsertObject, ""},
-        {"copy and paragraph", rpoPopupCopy | rpoPopupParagraph, "Copy1"},
+        {"tabs and objects", rpoPopupTabs | rpoPopupInsertObject, "Tabs1 - InsertObject1"},
+        {"objects alone", rpoPopupInsertObject, "InsertObject1"},
+        {"search and objects", rpoPopupFind | rpoPopupInsertObject, "Find1 - InsertObject1"},
+        {"copy and paragraph", rpoPopupCopy | rpoPopupParagraph, "Copy1 - Paragraph1"},
         {"spelling", rpoPopupCopy | rpoPopupMSWordSpellCheck, "Copy1"},
     };
     for (const Case& c : cases) {
@@ -70,8 +78,9 @@ TEST(RichEditPopupMenuTest, CaptionsAreTheMenusOwn)
     for (const QAction* a : edit.PopupMenu()->actions())
         if (!a->isSeparator())
             captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Cu&t", "&Copy", "&Paste", "B&old", "&Italic", "&Underline", "&Font",
-                                     "&Bullet Style", "Fin&d", "&Replace"}));
+    EXPECT_EQ(captions, (QStringList{"&Edit", "Cu&t", "&Copy", "&Paste", "B&old", "&Italic", "&Underline", "&Font",
+                                     "&Bullet Style", "P&aragraph", "&Tabs", "Fin&d", "&Replace",
+                                     "Insert &Object..."}));
 }
 
 TEST(RichEditPopupMenuTest, EnablingAndChecksFollowTheSelection)
@@ -86,7 +95,8 @@ TEST(RichEditPopupMenuTest, EnablingAndChecksFollowTheSelection)
     edit.setSelection(2, 0);
     edit.PreparePopupMenu();
     EXPECT_EQ(enabled(menu).join(QLatin1Char(' ')),
-              "Paste1 Bold1 Italic1 Underline1 Font1 BulletStyle1 Find1 Replace1");
+              "Edit1 Paste1 Bold1 Italic1 Underline1 Font1 BulletStyle1 Paragraph1 Tabs1 Find1 Replace1 "
+              "InsertObject1");
     EXPECT_FALSE(menu.boldItem()->isChecked());
 
     edit.setSelection(6, 4);  // "bold"
@@ -160,8 +170,9 @@ TEST_F(DBRichEditPopupMenuTest, AReadOnlyControlNarrowsTheMenu)
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
     edit->setSelection(0, 4);
     edit->PreparePopupMenu();
-    EXPECT_EQ(shown(*edit->PopupMenu()).join(QLatin1Char(' ')), "Cut1 Copy1 Paste1 - Find1");
-    EXPECT_EQ(enabled(*edit->PopupMenu()).join(QLatin1Char(' ')), "Copy1 Find1");
+    EXPECT_EQ(shown(*edit->PopupMenu()).join(QLatin1Char(' ')), "Edit1 - Cut1 Copy1 Paste1 - Find1");
+    EXPECT_EQ(enabled(*edit->PopupMenu()).join(QLatin1Char(' ')), "Edit1 Copy1 Find1");
+    EXPECT_EQ(edit->PopupMenu()->editItem()->text(), QStringLiteral("&View"));
     // The configured set is back right after.
     EXPECT_EQ(edit->PopupOptions(), editaTexto);
     // Once editable, everything shows again.
@@ -170,7 +181,9 @@ TEST_F(DBRichEditPopupMenuTest, AReadOnlyControlNarrowsTheMenu)
     edit->setSelection(0, 4);
     edit->PreparePopupMenu();
     EXPECT_EQ(enabled(*edit->PopupMenu()).join(QLatin1Char(' ')),
-              "Cut1 Copy1 Paste1 Bold1 Italic1 Underline1 Font1 BulletStyle1 Find1 Replace1");
+              "Edit1 Cut1 Copy1 Paste1 Bold1 Italic1 Underline1 Font1 BulletStyle1 Paragraph1 Tabs1 Find1 "
+              "Replace1 InsertObject1");
+    EXPECT_EQ(edit->PopupMenu()->editItem()->text(), QStringLiteral("&Edit"));
 }
 
 TEST_F(DBRichEditPopupMenuTest, MenuCommandsStartEditingAndAreStored)

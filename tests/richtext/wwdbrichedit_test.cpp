@@ -352,7 +352,7 @@ TEST_F(DBRichEditTest, DoubleClickLoadsFirstThenFiresTheEvent)
 {
     openWith({"{\\rtf1\\ansi first}", "{\\rtf1\\ansi second}"});
     int fired = 0;
-    edit->OnDblClick = [&fired](TwwDBRichEdit*) { ++fired; };
+    edit->OnDblClick = [&fired](TwwCustomRichEdit*) { ++fired; };
     edit->hide();
     table->Next();
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,

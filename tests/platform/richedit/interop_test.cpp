@@ -14,12 +14,11 @@
 
 #include "platform/richedit/documentunits.h"
 
+#include "tests/support/libreoffice.h"
 #include "tests/support/qtprinters.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -126,24 +125,14 @@ class LibreOfficeOpens : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty())
+        if (LibreOffice::find().isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     }
-    // Converts `input` with LibreOffice; answers the converted file's bytes.
     QByteArray convert(const QString& input, const QString& filter, const QString& extension)
     {
-        const QString out = dir.filePath(extension);
-        QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
-                          QStringLiteral("--outdir"), out, input});
-        EXPECT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-        QFile f(out + QStringLiteral("/") + QFileInfo(input).completeBaseName() + QStringLiteral(".") + extension);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << p.readAllStandardError().constData();
-        return f.readAll();
+        return office.convert(input, filter, extension);
     }
-    QString soffice;
+    LibreOffice office;
     QTemporaryDir dir;
 };
 

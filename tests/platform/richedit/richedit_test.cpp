@@ -482,11 +482,15 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
         EXPECT_FALSE(e->paragraphFormat().mask & ParaFormat::Numbering) << "the third paragraph has none";
     }
 
+    // A multiple reads back as it was given; RTF has no place for that, so a
+    // text read from RTF names one and a half and double lines.
     struct Spacing {
-        int rule, value, wantRule, wantValue;
+        int rule, value, wantRule, wantValue, readRule, readValue;
     };
-    for (const Spacing& s : {Spacing{0, 0, 0, 0}, Spacing{1, 0, 1, 0}, Spacing{2, 0, 2, 0}, Spacing{3, 280, 3, 280},
-                             Spacing{5, 30, 1, 0}, Spacing{5, 25, 5, 25}, Spacing{5, 20, 0, 0}}) {
+    for (const Spacing& s :
+         {Spacing{0, 0, 0, 0, 0, 0}, Spacing{1, 0, 1, 0, 1, 0}, Spacing{2, 0, 2, 0, 2, 0},
+          Spacing{3, 280, 3, 280, 3, 280}, Spacing{5, 30, 5, 30, 1, 0}, Spacing{5, 40, 5, 40, 2, 0},
+          Spacing{5, 25, 5, 25, 5, 25}, Spacing{5, 20, 0, 0, 0, 0}}) {
         ParaFormat q;
         q.mask = ParaFormat::LineSpacing;
         q.lineSpacingRule = s.rule;
@@ -494,11 +498,12 @@ TEST(RichEditFormats, ParagraphFormatInTwipsRoundTripsThroughTheControlAndRtf)
         edit.setSelection(0, 0);
         edit.setParagraphFormat(q);
         copy.streamIn(edit.streamOut(RichEdit::Stream::Rtf), RichEdit::Stream::Rtf);
-        for (RichEdit* e : {&edit, &copy}) {
-            e->setSelection(0, 0);
-            EXPECT_EQ(e->paragraphFormat().lineSpacingRule, s.wantRule) << s.rule << "/" << s.value;
-            EXPECT_EQ(e->paragraphFormat().lineSpacing, s.wantValue) << s.rule << "/" << s.value;
-        }
+        edit.setSelection(0, 0);
+        EXPECT_EQ(edit.paragraphFormat().lineSpacingRule, s.wantRule) << s.rule << "/" << s.value;
+        EXPECT_EQ(edit.paragraphFormat().lineSpacing, s.wantValue) << s.rule << "/" << s.value;
+        copy.setSelection(0, 0);
+        EXPECT_EQ(copy.paragraphFormat().lineSpacingRule, s.readRule) << s.rule << "/" << s.value;
+        EXPECT_EQ(copy.paragraphFormat().lineSpacing, s.readValue) << s.rule << "/" << s.value;
     }
 
     // Bullets off: the offset goes first, then the numbering.
