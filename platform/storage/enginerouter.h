@@ -10,6 +10,7 @@
 #include "platform/storage/storage.h"
 
 #include <string>
+#include <utility>
 
 namespace storage {
 
