@@ -10,6 +10,10 @@
 // before the match, but never a memo, so the long texts should cost less
 // than twice the short ones.
 //
+// And each of the first measurements again on a protected (encrypted) copy of
+// both tables, against the plain one: the ratios protected / plain say what
+// the encryption costs.
+//
 // The tables are built once, before the measurements, straight through the
 // engine. Each write is a durable transaction, so they are built in shared
 // memory when the machine has it, where making them durable is cheap; the
@@ -46,7 +50,13 @@ constexpr int kLarge = 100000;
 constexpr int kShortMemo = 60;
 constexpr int kLongMemo = 5000;
 
-std::string tableName(int rows) { return "Textos" + std::to_string(rows) + ".DB"; }
+constexpr const char* kPassword = "bench";
+
+// A table of `rows` texts; its protected copy when `protectedCopy` is set.
+std::string tableName(int rows, bool protectedCopy = false)
+{
+    return (protectedCopy ? "Protegidos" : "Textos") + std::to_string(rows) + ".DB";
+}
 std::string memoTableName(int memoBytes) { return "Memos" + std::to_string(memoBytes) + ".DB"; }
 std::string firstLineOf(int i) { return "Primeira linha " + std::to_string(i); }
 
@@ -65,8 +75,14 @@ class Tables {
 public:
     Tables()
     {
-        build(tableName(kSmall), kSmall, 470);
-        build(tableName(kLarge), kLarge, 470);
+        for (bool protectedCopy : {false, true}) {
+            build(tableName(kSmall, protectedCopy), kSmall, 470);
+            build(tableName(kLarge, protectedCopy), kLarge, 470);
+        }
+        storage::Engine& engine = storage::Engine::instance();
+        engine.protectTable("Bench", tableName(kSmall, true), kPassword);
+        engine.protectTable("Bench", tableName(kLarge, true), kPassword);
+        engine.addPassword(kPassword);
         build(memoTableName(kShortMemo), kLarge, kShortMemo);
         build(memoTableName(kLongMemo), kLarge, kLongMemo);
     }
@@ -100,7 +116,11 @@ TwwTable* cursorOn(const std::string& name)
     return owner->findChild<TwwTable*>();
 }
 
-TwwTable* cursor(int rows) { return cursorOn(tableName(rows)); }
+// range(0): the rows; range(1), when given: 1 for the protected copy.
+TwwTable* cursor(const benchmark::State& state)
+{
+    return cursorOn(tableName(int(state.range(0)), state.range(1) != 0));
+}
 
 void openFirst(benchmark::State& state)
 {
@@ -108,7 +128,7 @@ void openFirst(benchmark::State& state)
     for (auto _ : state) {
         QObject owner;
         TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows)));
+                                           QString::fromStdString(tableName(rows, state.range(1) != 0)));
         table->Open();
         benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
     }
@@ -116,7 +136,7 @@ void openFirst(benchmark::State& state)
 
 void last(benchmark::State& state)
 {
-    TwwTable* table = cursor(int(state.range(0)));
+    TwwTable* table = cursor(state);
     for (auto _ : state) {
         table->First();
         table->Last();
@@ -125,7 +145,7 @@ void last(benchmark::State& state)
 
 void moveBy10(benchmark::State& state)
 {
-    TwwTable* table = cursor(int(state.range(0)));
+    TwwTable* table = cursor(state);
     table->First();
     for (auto _ : state) {
         if (table->MoveBy(10) < 10)
@@ -136,7 +156,7 @@ void moveBy10(benchmark::State& state)
 // The grid shows the row number of its current row after every jump.
 void recNoAtLast(benchmark::State& state)
 {
-    TwwTable* table = cursor(int(state.range(0)));
+    TwwTable* table = cursor(state);
     table->Last();
     for (auto _ : state)
         benchmark::DoNotOptimize(table->RecNo());
@@ -147,7 +167,7 @@ void recNoAtLast(benchmark::State& state)
 void thumbJump(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    TwwTable* table = cursor(rows);
+    TwwTable* table = cursor(state);
     bool late = false;
     for (auto _ : state) {
         late = !late;
@@ -172,7 +192,7 @@ void locateFirstLine(benchmark::State& state)
 void locateAuthor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    TwwTable* table = cursor(rows);
+    TwwTable* table = cursor(state);
     const QStringList sought = {QString::fromStdString(authorOf(rows / 2))};
     for (auto _ : state) {
         table->First();
@@ -186,7 +206,7 @@ void locateAuthor(benchmark::State& state)
 void locateAuthorExact(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    TwwTable* table = cursor(rows);
+    TwwTable* table = cursor(state);
     const QStringList sought = {QString::fromStdString(authorOf(rows / 2))};
     for (auto _ : state) {
         table->First();
@@ -207,23 +227,35 @@ int main(int argc, char** argv)
         {"thumbJump", thumbJump}, {"locateAuthor", locateAuthor},
         {"locateAuthorExact", locateAuthorExact}};
     for (const auto& [name, function] : bySize)
-        benchmark::RegisterBenchmark(name, function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name, function)
+            ->Args({kSmall, 0})
+            ->Args({kLarge, 0})
+            ->Args({kSmall, 1})
+            ->Args({kLarge, 1})
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("locateFirstLine", locateFirstLine)
         ->Arg(kShortMemo)
         ->Arg(kLongMemo)
         ->Unit(benchmark::kMillisecond);
     RatioReporter reporter(RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratioOf = [&](const char* name, int over, int under) {
-        return reporter.ratio(std::string(name) + "/" + std::to_string(over),
-                              std::string(name) + "/" + std::to_string(under));
+    const auto ratioOf = [&](const char* name, const std::string& over, const std::string& under) {
+        return reporter.ratio(std::string(name) + "/" + over, std::string(name) + "/" + under);
     };
-    std::printf("\nratios, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
+    const auto sized = [](int rows, int protectedCopy) {
+        return std::to_string(rows) + "/" + std::to_string(protectedCopy);
+    };
+    std::printf("\nratios, %d rows / %d rows (goal: below 2), plain and protected:\n", kLarge, kSmall);
     for (const auto& [name, function] : bySize)
-        if (const double ratio = ratioOf(name, kLarge, kSmall); ratio >= 0)
-            std::printf("  %-18s %6.2f\n", name, ratio);
+        std::printf("  %-18s %6.2f %6.2f\n", name, ratioOf(name, sized(kLarge, 0), sized(kSmall, 0)),
+                    ratioOf(name, sized(kLarge, 1), sized(kSmall, 1)));
+    std::printf("\nratios, protected / plain, on %d rows and on %d rows:\n", kSmall, kLarge);
+    for (const auto& [name, function] : bySize)
+        std::printf("  %-18s %6.2f %6.2f\n", name, ratioOf(name, sized(kSmall, 1), sized(kSmall, 0)),
+                    ratioOf(name, sized(kLarge, 1), sized(kLarge, 0)));
     std::printf("\nratio, %d texts of %d bytes / of %d bytes (goal: below 2):\n", kLarge, kLongMemo, kShortMemo);
-    if (const double ratio = ratioOf("locateFirstLine", kLongMemo, kShortMemo); ratio >= 0)
+    if (const double ratio = ratioOf("locateFirstLine", std::to_string(kLongMemo), std::to_string(kShortMemo));
+        ratio >= 0)
         std::printf("  %-18s %6.2f\n", "locateFirstLine", ratio);
     benchmark::Shutdown();
     return 0;

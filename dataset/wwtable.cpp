@@ -133,15 +133,12 @@ void TwwTable::Open()
         throw error(QStringLiteral("The storage engine opens tables shared only; exclusive opening is not supported"));
     fire(BeforeOpen);
     std::unique_ptr<storage::Table> opened;
-    if (m_readOnly) {
-        opened = openEngineTable(storage::OpenMode::ReadOnly);
-    } else {
+    while (!opened) {
         try {
-            opened = openEngineTable(storage::OpenMode::ReadWrite);
+            opened = openReadWriteOrReadOnly();
         } catch (const storage::EngineError& e) {
-            if (e.code() != storage::code::TableReadOnly)
+            if (e.code() != storage::code::InsufficientRights || !OnPassword || !OnPassword())
                 throw;
-            opened = openEngineTable(storage::OpenMode::ReadOnly);
         }
     }
     m_table = std::move(opened);
@@ -160,6 +157,19 @@ void TwwTable::Open()
     fire(AfterOpen);
     if (m_current)
         fire(AfterScroll);
+}
+
+std::unique_ptr<storage::Table> TwwTable::openReadWriteOrReadOnly()
+{
+    if (m_readOnly)
+        return openEngineTable(storage::OpenMode::ReadOnly);
+    try {
+        return openEngineTable(storage::OpenMode::ReadWrite);
+    } catch (const storage::EngineError& e) {
+        if (e.code() != storage::code::TableReadOnly)
+            throw;
+    }
+    return openEngineTable(storage::OpenMode::ReadOnly);
 }
 
 std::unique_ptr<storage::Table> TwwTable::openEngineTable(storage::OpenMode mode)

@@ -108,6 +108,11 @@ public:
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord;
+    // Asked when the engine refuses to open a protected table for want of a
+    // password (InsufficientRights): true when passwords were given and the
+    // opening should try again; false, or no handler, fails the opening with
+    // the engine's error.
+    std::function<bool()> OnPassword;
 
     // A record filter hides the rows it refuses from every move while Filtered
     // is set. While it runs, the fields read the row it is asked about.
@@ -184,6 +189,10 @@ protected:
     // The engine's table behind the cursor, opened at each Open: through the
     // engine's alias or directory DatabaseName.
     virtual std::unique_ptr<storage::Table> openEngineTable(storage::OpenMode mode);
+
+private:
+    // Read-write, or read-only when the engine says the table can only be read.
+    std::unique_ptr<storage::Table> openReadWriteOrReadOnly();
 
 private:
     friend class TField;

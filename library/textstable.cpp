@@ -3,6 +3,7 @@
 #include "dataset/memofield.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwtable.h"
+#include "library/passworddialog.h"
 #include "library/textsinstaller.h"
 
 namespace {
@@ -68,7 +69,11 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
     const QString database = QStringLiteral("Tessalind");
     const QString tableName = QStringLiteral("Memorizar.DB");
     TextsInstaller::installIfMissing(database, tableName);
-    return make(owner, QStringLiteral("TabMemoria"), database, tableName);
+    TwwTable* table = make(owner, QStringLiteral("TabMemoria"), database, tableName);
+    // A protected library asks for its password; what is given stays known
+    // to the engine for the run.
+    table->OnPassword = [] { return TPasswordDialog::Ask(); };
+    return table;
 }
 
 QStringList TextsTable::gridColumns()

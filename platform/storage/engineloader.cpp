@@ -1,6 +1,7 @@
 #include "platform/storage/engineloader.h"
 
 #include "platform/storage/engineconfig.h"
+#include "platform/storage/enginerouter.h"
 #include "platform/storage/engineplugin.h"
 #include "platform/storage/librarysearch.h"
 
@@ -44,7 +45,7 @@ std::vector<std::string> EngineLoader::candidates(const std::optional<std::strin
     return out;
 }
 
-Engine* EngineLoader::load(const std::vector<std::string>& candidates)
+Engine* EngineLoader::load(const std::vector<std::string>& candidates, std::string* loadedFrom)
 {
     std::string chosen;
     for (const std::string& candidate : candidates) {
@@ -81,6 +82,8 @@ Engine* EngineLoader::load(const std::vector<std::string>& candidates)
     Engine* engine = start();
     if (!engine)
         throw EngineInitError(initcode::LibraryNotLoadable);
+    if (loadedFrom)
+        *loadedFrom = chosen;
     return engine;
 }
 
@@ -90,7 +93,11 @@ Engine& Engine::instance()
     // initialisation that throws is.
     static Engine* const engine = [] {
         const EngineConfig config = EngineConfig::load();
-        return EngineLoader::load(EngineLoader::candidates(config.dllPath()));
+        std::string plainLibrary;
+        Engine* plain = EngineLoader::load(EngineLoader::candidates(config.dllPath()), &plainLibrary);
+        const std::string cipherLibrary =
+            (std::filesystem::path(plainLibrary).parent_path() / TESS_CIPHER_ENGINE_LIBRARY_NAME).string();
+        return static_cast<Engine*>(new EngineRouter(*plain, cipherLibrary));
     }();
     return *engine;
 }

@@ -26,9 +26,9 @@ public:
     static std::vector<std::string> candidates(const std::optional<std::string>& dllPath);
 
     // Loads the first existing candidate (or the bare name) and starts the
-    // engine. Raises EngineInitError: LibraryNotFound, LibraryNotLoadable,
-    // NoEntryPoint or WrongVersion.
-    static Engine* load(const std::vector<std::string>& candidates);
+    // engine; `loadedFrom` gets the library's path. Raises EngineInitError:
+    // LibraryNotFound, LibraryNotLoadable, NoEntryPoint or WrongVersion.
+    static Engine* load(const std::vector<std::string>& candidates, std::string* loadedFrom = nullptr);
 };
 
 }  // namespace storage

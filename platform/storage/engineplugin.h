@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #define TESS_ENGINE_LIBRARY_NAME "libtessalind-engine.so"
+// The same engine on SQLCipher, for protected tables; found beside the first.
+#define TESS_CIPHER_ENGINE_LIBRARY_NAME "libtessalind-engine-cipher.so"
 #define TESS_ENGINE_VERSION_FUNCTION "tessalind_engine_interface_version"
 #define TESS_ENGINE_START_FUNCTION "tessalind_engine_start"
 
@@ -18,7 +20,7 @@ namespace storage {
 
 // Raised whenever storage.h's classes change in a way that breaks a library
 // built before the change.
-constexpr std::uint32_t kEngineInterfaceVersion = 2;
+constexpr std::uint32_t kEngineInterfaceVersion = 3;
 
 }  // namespace storage
 

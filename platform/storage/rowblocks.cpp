@@ -24,13 +24,26 @@ void RowBlocks::create(SqliteDb& db)
 void RowBlocks::rebuild()
 {
     m_db.exec("DELETE FROM tess_blocks");
-    m_db.exec("INSERT INTO tess_blocks(first, rows) "
-              "SELECT CASE WHEN block = 0 THEN " + std::to_string(kLowest) + " ELSE min(pos) END, count(*) "
-              "FROM (SELECT pos, (row_number() OVER (ORDER BY pos) - 1) / " + std::to_string(kRows) +
-              " AS block FROM tess_rows) GROUP BY block");
-    Statement st = m_db.prepare("INSERT OR IGNORE INTO tess_blocks(first, rows) VALUES (?, 0)");
-    st.bind(1, kLowest);
-    st.step();
+    // One pass over the places in order: a block starts at every kRows-th
+    // row, the first one at the lowest place, so that every place has one.
+    const auto insert = [this](std::int64_t first, std::int64_t rows) {
+        Statement st = m_db.prepare("INSERT INTO tess_blocks(first, rows) VALUES (?, ?)");
+        st.bind(1, first).bind(2, rows);
+        st.step();
+    };
+    std::int64_t first = kLowest, rows = 0;
+    {
+        Statement places = m_db.prepare("SELECT pos FROM tess_rows ORDER BY pos");
+        while (places.step()) {
+            if (rows == kRows) {
+                insert(first, rows);
+                first = places.integer(0);
+                rows = 0;
+            }
+            ++rows;
+        }
+    }
+    insert(first, rows);
 }
 
 std::int64_t RowBlocks::blockOf(std::int64_t pos)
@@ -44,8 +57,13 @@ std::int64_t RowBlocks::blockOf(std::int64_t pos)
 
 std::int64_t RowBlocks::count(std::int64_t first, std::int64_t change)
 {
-    Statement st = m_db.prepare("UPDATE tess_blocks SET rows = rows + ? WHERE first = ? RETURNING rows");
-    st.bind(1, change).bind(2, first);
+    {
+        Statement st = m_db.prepare("UPDATE tess_blocks SET rows = rows + ? WHERE first = ?");
+        st.bind(1, change).bind(2, first);
+        st.step();
+    }
+    Statement st = m_db.prepare("SELECT rows FROM tess_blocks WHERE first = ?");
+    st.bind(1, first);
     return st.step() ? st.integer(0) : 0;
 }
 

@@ -1,11 +1,14 @@
 #include "platform/storage/sqlitedb.h"
 
 #include "platform/storage/filesync.h"
+#include "platform/storage/keyring.h"
 #include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@ namespace {
 
 // How long a writer waits for another process's transaction before giving up.
 constexpr int kBusyTimeoutMs = 10000;
+// The pages of a protected table, as SQLCipher writes them by default.
+constexpr off_t kEncryptedPageSize = 1024;
 // What the -wal file is cut back to when it is emptied; at the last close it
 // is cut to nothing.
 constexpr int kWalSizeLimit = 4 << 20;
@@ -84,13 +89,42 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
     std::string uri = "file:" + uriEscape(path);
     if (mode == Mode::Immutable)
         uri += "?immutable=1";
-    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
     case Mode::ReadOnly:
     case Mode::Immutable: flags |= SQLITE_OPEN_READONLY; break;
     case Mode::Create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
+    m_protected = mode != Mode::Create && encrypted(path, m_context);
+    if (!m_protected) {
+        openHandle(uri, flags);
+        return;
+    }
+#ifdef SQLITE_HAS_CODEC
+    // Each password is tried on a connection of its own: one keyed with the
+    // wrong password cannot be keyed again.
+    const bool opened = KeyRing::instance().tryEach([&](std::string_view password) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        openHandle(uri, flags);
+        return sqlite3_key(m_db, password.data(), int(password.size())) == SQLITE_OK &&
+               sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+#else
+    // The library of plain tables has no cipher: the program takes a
+    // protected table to the one that has.
+    const bool opened = false;
+#endif
+    if (!opened) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        raise(code::InsufficientRights, "Insufficient rights: the table is protected by a password");
+    }
+}
+
+void SqliteDb::openHandle(const std::string& uri, int flags)
+{
     const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string detail = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
@@ -99,7 +133,32 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
         raise((rc & 0xFF) == SQLITE_CANTOPEN ? code::FileError : code::BadFile, "Cannot open the table file",
               {"Detail: " + detail});
     }
+    sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+}
+
+bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>& context)
+{
+    // A plain SQLite file begins with its magic text; an encrypted one with
+    // random salt, and is made of whole pages. Anything else is no table.
+    static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char header[sizeof magic] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;  // SQLite has opened it; its own errors tell the rest
+    struct stat st;
+    const bool sized = ::fstat(fd, &st) == 0;
+    const ssize_t n = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (!sized || st.st_size == 0 || (n == ssize_t(sizeof header) && std::memcmp(header, magic, sizeof magic) == 0))
+        return false;
+    if (n != ssize_t(sizeof header) || st.st_size % kEncryptedPageSize != 0)
+    {
+        std::vector<std::string> lines = context;
+        lines.push_back("Detail: neither a table nor a protected table (its length is not a whole number of pages)");
+        throw EngineError(code::BadFile, "The file is not a table or it is damaged", lines);
+    }
+    return true;
 }
 
 SqliteDb::~SqliteDb()
@@ -150,8 +209,7 @@ Statement SqliteDb::prepare(const std::string& sql)
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                          nullptr);
+        const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &stmt, nullptr);
         if (rc != SQLITE_OK)
             fail(rc, "reading the table");
         it = m_statements.emplace(sql, stmt).first;
@@ -177,9 +235,11 @@ void SqliteDb::fail(const std::string& doing) const { fail(sqlite3_extended_errc
 void SqliteDb::fail(int rc, const std::string& doing) const
 {
     const std::vector<std::string> detail{"Detail: " + std::string(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
+#ifdef SQLITE_READONLY_DIRECTORY  // SQLite 3.22 and later tell this case apart
     if (rc == SQLITE_READONLY_DIRECTORY)
         raise(code::FileError, "The table's directory cannot be written",
               {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
+#endif
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: raise(code::TableBusy, "The table is busy in another program; try again", detail);

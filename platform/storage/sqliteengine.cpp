@@ -3,6 +3,7 @@
 #include "platform/storage/engineconfig.h"
 #include "platform/storage/engineplugin.h"
 #include "platform/storage/filesync.h"
+#include "platform/storage/keyring.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/sqlitetable.h"
@@ -57,12 +58,39 @@ void takeWholeFile(SqliteDb& db)
     db.exec("PRAGMA journal_mode=DELETE");
 }
 
+#ifdef SQLITE_HAS_CODEC
+// Whether the SQLite in use encrypts: SQLCipher answers its version.
+bool hasCipher()
+{
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const auto seen = [](void* flag, int columns, char** values, char**) {
+            *static_cast<bool*>(flag) = columns > 0 && values[0] && *values[0];
+            return 0;
+        };
+        found = sqlite3_exec(db, "PRAGMA cipher_version", seen, &found, nullptr) == SQLITE_OK && found;
+    }
+    sqlite3_close_v2(db);
+    return found;
+}
+#endif
+
 }  // namespace
 
 SqliteEngine::SqliteEngine()
 {
     if (const int rc = sqlite3_initialize(); rc != SQLITE_OK)
         throw EngineInitError(initcode::LibraryNotLoadable);
+    // The SQLite this library was built against, and no other: in a process
+    // that also holds the system's SQLite, the loader could bind our calls
+    // to it, and it cannot read protected tables.
+    if (std::strcmp(sqlite3_sourceid(), SQLITE_SOURCE_ID) != 0)
+        throw EngineInitError(initcode::LibraryNotLoadable);
+#ifdef SQLITE_HAS_CODEC
+    if (!hasCipher())
+        throw EngineInitError(initcode::LibraryNotLoadable);
+#endif
 }
 
 std::map<std::string, std::string> SqliteEngine::aliases() const { return EngineConfig::load().aliases(); }
@@ -264,6 +292,86 @@ std::vector<std::string> SqliteEngine::checkTable(const std::string& databaseNam
 {
     const Place p = existingTable(databaseName, tableName);
     return TableChecker::check(p.path, p.context);
+}
+
+void SqliteEngine::addPassword(const std::string& password) { KeyRing::instance().add(password); }
+
+void SqliteEngine::removePassword(const std::string& password) { KeyRing::instance().remove(password); }
+
+void SqliteEngine::removeAllPasswords() { KeyRing::instance().clear(); }
+
+bool SqliteEngine::tableProtected(const std::string& databaseName, const std::string& tableName) const
+{
+    const Place p = existingTable(databaseName, tableName);
+    return SqliteDb::encrypted(p.path, p.context);
+}
+
+void SqliteEngine::protectTable(const std::string& databaseName, const std::string& tableName,
+                                const std::string& password)
+{
+    const Place p = existingTable(databaseName, tableName);
+    if (password.empty())
+        throw EngineError(code::InvalidValue, "A protected table needs a password that is not empty", p.context);
+    recode(p, password);
+}
+
+void SqliteEngine::unprotectTable(const std::string& databaseName, const std::string& tableName)
+{
+    const Place p = existingTable(databaseName, tableName);
+    if (!SqliteDb::encrypted(p.path, p.context))
+        throw EngineError(code::InvalidValue, "The table is not protected", p.context);
+    recode(p, {});
+}
+
+void SqliteEngine::recode(const Place& p, const std::string& password)
+{
+#ifndef SQLITE_HAS_CODEC
+    throw EngineError(code::InvalidConfiguration, "This engine library cannot protect tables", p.context);
+#endif
+    const std::string temp = p.path + ".new-" + std::to_string(::getpid());
+    std::error_code ec;
+    const auto removeTemp = [&] {
+        std::filesystem::remove(temp, ec);
+        std::filesystem::remove(temp + "-journal", ec);
+    };
+    removeTemp();
+    // Held alone from before the copy until the copy has taken its place, so
+    // that no write of another program is lost with the old file.
+    SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
+    TableLayout::read(db);  // refuses a file that is not a table
+    takeWholeFile(db);
+    try {
+        // Made empty here: the connection may not create files, and SQLite
+        // takes an empty file for an empty database.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::vector<std::string> context = p.context;
+            context.push_back("Detail: " + temp + ": " + std::strerror(errno));
+            throw EngineError(code::FileError, "Cannot write the table's new copy", context);
+        }
+        ::close(fd);
+        {
+            Statement attach = db.prepare("ATTACH DATABASE ? AS recoded KEY ?");
+            attach.bindText(1, temp).bindText(2, password);
+            attach.step();
+        }
+        db.exec("PRAGMA recoded.journal_mode=DELETE");
+        db.exec("PRAGMA recoded.synchronous=FULL");
+        db.exec("SELECT sqlcipher_export('recoded')");
+        db.exec("DETACH DATABASE recoded");
+        struct stat st;
+        if (::stat(p.path.c_str(), &st) == 0)
+            ::chmod(temp.c_str(), st.st_mode & 07777);
+        if (::rename(temp.c_str(), p.path.c_str()) != 0) {
+            std::vector<std::string> context = p.context;
+            context.push_back("Detail: " + std::string(std::strerror(errno)));
+            throw EngineError(code::FileError, "Cannot put the table in place", context);
+        }
+    } catch (...) {
+        removeTemp();
+        throw;
+    }
+    FileSync::syncDirectoryOf(p.path);
 }
 
 }  // namespace storage

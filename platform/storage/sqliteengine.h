@@ -33,6 +33,14 @@ public:
                     const std::string& picture) override;
     std::vector<std::string> checkTable(const std::string& databaseName, const std::string& tableName) override;
 
+    void addPassword(const std::string& password) override;
+    void removePassword(const std::string& password) override;
+    void removeAllPasswords() override;
+    bool tableProtected(const std::string& databaseName, const std::string& tableName) const override;
+    void protectTable(const std::string& databaseName, const std::string& tableName,
+                      const std::string& password) override;
+    void unprotectTable(const std::string& databaseName, const std::string& tableName) override;
+
 private:
     // The file of a table, with the context lines that name it in errors.
     struct Place {
@@ -41,6 +49,8 @@ private:
     };
     Place place(const std::string& databaseName, const std::string& tableName) const;
     Place existingTable(const std::string& databaseName, const std::string& tableName) const;
+    // Writes the table again, encrypted with `password`, or plain when it is empty.
+    static void recode(const Place& p, const std::string& password);
     // Moves a whole table file to p's name, refusing to replace a table there.
     static void putInPlace(const std::string& file, const Place& p);
 };

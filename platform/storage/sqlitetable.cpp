@@ -621,8 +621,19 @@ void SqliteTable::renumber()
 {
     // Two steps keep `pos` unique at every row SQLite updates: first every
     // place becomes minus its rank, then the ranks are spread out.
-    m_db->exec("WITH ranked AS (SELECT id, row_number() OVER (ORDER BY pos) AS n FROM tess_rows) "
-               "UPDATE tess_rows SET pos = -ranked.n FROM ranked WHERE tess_rows.id = ranked.id");
+    {
+        std::vector<RowId> ids;
+        {
+            Statement st = m_db->prepare("SELECT id FROM tess_rows ORDER BY pos");
+            while (st.step())
+                ids.push_back(st.integer(0));
+        }
+        for (std::size_t n = 0; n < ids.size(); ++n) {
+            Statement st = m_db->prepare("UPDATE tess_rows SET pos = ? WHERE id = ?");
+            st.bind(1, -std::int64_t(n + 1)).bind(2, ids[n]);
+            st.step();
+        }
+    }
     m_db->exec("UPDATE tess_rows SET pos = -pos * " + std::to_string(kGap));
     if (m_blocks)
         m_blocks->rebuild();
@@ -718,11 +729,16 @@ void SqliteTable::remove(RowId id)
         WriteTransaction transaction(*m_db);
         std::int64_t place = 0;
         {
-            Statement st = m_db->prepare("DELETE FROM tess_rows WHERE id = ? RETURNING pos");
+            Statement st = m_db->prepare("SELECT pos FROM tess_rows WHERE id = ?");
             st.bind(1, id);
             if (!st.step())
                 fail(code::RowDeleted, kRowDeleted);
             place = st.integer(0);
+        }
+        {
+            Statement st = m_db->prepare("DELETE FROM tess_rows WHERE id = ?");
+            st.bind(1, id);
+            st.step();
         }
         writeMemos(id, std::vector<Value>(m_layout->fieldCount()));
         m_db->exec("UPDATE tess_table SET value = value - 1 WHERE key = 'rows'");

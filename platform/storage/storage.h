@@ -234,6 +234,25 @@ public:
     // Integrity problems of a table file, one line each; empty when sound.
     virtual std::vector<std::string> checkTable(const std::string& databaseName,
                                                 const std::string& tableName) = 0;
+
+    // Protected tables. A protected table's file is encrypted with a key
+    // derived from its password; opening it tries the passwords given during
+    // this run, and raises InsufficientRights when none fits. Passwords are
+    // kept in memory only and wiped when removed and when the process ends.
+    virtual void addPassword(const std::string& password) = 0;
+    virtual void removePassword(const std::string& password) = 0;
+    virtual void removeAllPasswords() = 0;
+    // Whether the table's file is encrypted (no password needed to tell).
+    virtual bool tableProtected(const std::string& databaseName, const std::string& tableName) const = 0;
+    // Encrypts the table with `password` (not empty: InvalidValue), or gives
+    // a protected table a new password; unprotectTable writes it back plain.
+    // Both write the whole table under a temporary name and rename it over
+    // the table only when complete, so that an interruption leaves the old
+    // one whole. TableBusy when the table is open anywhere; a protected
+    // table needs one of this run's passwords (InsufficientRights).
+    virtual void protectTable(const std::string& databaseName, const std::string& tableName,
+                              const std::string& password) = 0;
+    virtual void unprotectTable(const std::string& databaseName, const std::string& tableName) = 0;
 };
 
 }  // namespace storage

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxRowProblems = 20;
 void checkIndexes(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
 {
     for (std::size_t n = 0; n < layout.schema().indexes.size(); ++n) {
-        Statement st = db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ?");
+        Statement st = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
         st.bindText(1, "tess_index_" + std::to_string(n + 1));
         if (!st.step() || st.integer(0) != 1)
             problems.push_back("Index '" + layout.schema().indexes[n].name + "' is missing");

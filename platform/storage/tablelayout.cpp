@@ -65,7 +65,7 @@ std::string sqlType(FieldType type)
 
 bool tableExists(SqliteDb& db, const std::string& name)
 {
-    Statement st = db.prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?");
+    Statement st = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
     st.bindText(1, name);
     return st.step() && st.integer(0) == 1;
 }
@@ -243,7 +243,7 @@ TableLayout TableLayout::read(SqliteDb& db)
 TableLayout TableLayout::recorded(SqliteDb& db)
 {
     {
-        Statement st = db.prepare("SELECT count(*) FROM sqlite_schema WHERE name IN "
+        Statement st = db.prepare("SELECT count(*) FROM sqlite_master WHERE name IN "
                                   "('tess_table', 'tess_fields', 'tess_indexes', 'tess_pictures', 'tess_rows')");
         if (!st.step() || st.integer(0) != 5)
             badFile(db, "the tables of a table file are missing");
@@ -315,9 +315,9 @@ std::vector<std::string> TableLayout::structureProblems(SqliteDb& db) const
         expected.push_back(column);
     std::set<std::string> actual;
     {
-        Statement st = db.prepare("SELECT name FROM pragma_table_info('tess_rows')");
+        Statement st = db.prepare("PRAGMA table_info(tess_rows)");
         while (st.step())
-            actual.insert(st.text(0));
+            actual.insert(st.text(1));
     }
     for (const std::string& name : expected)
         if (!actual.count(name))
@@ -338,17 +338,62 @@ void TableLayout::upgrade(SqliteDb& db) const
     if (m_version >= kCurrentVersion)
         return;
     const TableLayout target(m_schema, kCurrentVersion);
+    std::vector<std::string> moved;
     for (std::size_t i = 0; i < fieldCount(); ++i) {
         if (target.inRow(i))
             continue;
         db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
         db.exec("INSERT INTO " + memoTable(i) + "(id, bytes) SELECT id, " + valueColumn(i) +
                 " FROM tess_rows WHERE " + valueColumn(i) + " IS NOT NULL");
-        db.exec("ALTER TABLE tess_rows DROP COLUMN " + valueColumn(i));
+        moved.push_back(", " + valueColumn(i) + " " + sqlType(m_schema.fields[i].type));
     }
+    if (!moved.empty())
+        rebuildRowsWithout(db, moved, target);
     RowBlocks::create(db);
     Statement st = db.prepare("UPDATE tess_table SET value = ? WHERE key = 'version'");
     st.bind(1, kCurrentVersion);
+    st.step();
+}
+
+void TableLayout::rebuildRowsWithout(SqliteDb& db, const std::vector<std::string>& columns,
+                                     const TableLayout& target)
+{
+    // Dropping a column the way every SQLite can: the rows go into a table
+    // made by the same statement less those columns, which then takes the
+    // old one's name, indexes and id counter (ids are never used twice).
+    std::string createRows, indexes;
+    {
+        Statement st = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'tess_rows'");
+        if (!st.step())
+            badFile(db, "the tables of a table file are missing");
+        createRows = st.text(0);
+    }
+    for (const std::string& column : columns) {
+        const std::size_t at = createRows.find(column);
+        if (at == std::string::npos)
+            badFile(db, "the rows lack column" + column.substr(1));
+        createRows.erase(at, column.size());
+    }
+    {
+        Statement st = db.prepare(
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tess_rows' AND sql IS NOT NULL");
+        while (st.step())
+            indexes += st.text(0) + ";";
+    }
+    const std::int64_t lastId = db.scalar("SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = 'tess_rows'");
+    std::string kept = "id, pos";
+    for (const std::string& column : target.rowColumns())
+        kept += ", " + column;
+    const std::string prefix = "CREATE TABLE tess_rows(";
+    if (createRows.compare(0, prefix.size(), prefix) != 0)
+        badFile(db, "the rows are not a table of ours");
+    db.exec("CREATE TABLE tess_rows_new(" + createRows.substr(prefix.size()));
+    db.exec("INSERT INTO tess_rows_new(" + kept + ") SELECT " + kept + " FROM tess_rows");
+    db.exec("DROP TABLE tess_rows");
+    db.exec("ALTER TABLE tess_rows_new RENAME TO tess_rows");
+    db.exec(indexes);
+    Statement st = db.prepare("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'tess_rows'");
+    st.bind(1, lastId);
     st.step();
 }
 

@@ -86,6 +86,9 @@ public:
     void upgrade(SqliteDb& db) const;
 
 private:
+    // Makes tess_rows again without the given column definitions (", vN TYPE").
+    static void rebuildRowsWithout(SqliteDb& db, const std::vector<std::string>& columns, const TableLayout& target);
+
     TableSchema m_schema;
     int m_version;
 };

@@ -1,6 +1,7 @@
 #include "app/boxsobre.h"
 #include "app/menuprincipal.h"
 #include "library/cadmemoria.h"
+#include "library/passworddialog.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwrecorddialogs.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -287,6 +289,50 @@ TEST_F(RegisterCommands, ATableThatCannotBeOpenedShowsTheErrorEveryTimeAndNothin
     const QString expected = QStringLiteral("Table does not exist\nAlias: Tessalind\nFile: ") +
                              QString::fromStdString(dir.file("Memorizar.DB"));
     EXPECT_EQ(errors.messages(), (QStringList{expected, expected}));
+}
+
+// A protected library: the password is asked at the first opening of the
+// run only; a cancelled dialog shows the engine's refusal in the error box.
+TEST_F(RegisterCommands, AProtectedLibraryAsksOnceARunAndCancelShowsTheEnginesRefusal)
+{
+    makeTable();
+    storage::Engine::instance().protectTable("Tessalind", "Memorizar.DB", "segredo");
+    int asked = 0, opened = 0;
+    bool cancel = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<TPasswordDialog*>(modal)) {
+            ++asked;
+            if (cancel) {
+                dialog->CancelButton()->click();
+            } else {
+                QTest::keyClicks(dialog->Password(), QStringLiteral("segredo"));
+                dialog->OKButton()->click();
+            }
+        } else if (auto* opening = qobject_cast<TCadMemoria*>(modal)) {
+            ++opened;
+            opening->close();
+        }
+    });
+    answerer.start(10);
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opened, 1);
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(asked, 1) << "asked again in the same run";
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(errors.messages().isEmpty());
+
+    storage::Engine::instance().removeAllPasswords();
+    cancel = true;
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(errors.messages(),
+              QStringList{QStringLiteral("Insufficient rights: the table is protected by a password\nAlias: "
+                                         "Tessalind\nFile: ") +
+                          QString::fromStdString(dir.file("Memorizar.DB"))});
 }
 
 }  // namespace

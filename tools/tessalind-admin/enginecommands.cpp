@@ -1,7 +1,10 @@
 // The storage engine's own commands: its aliases, and tables as files.
 #include "tools/tessalind-admin/command.h"
 
+#include "platform/exception.h"
+#include "platform/storage/secret.h"
 #include "platform/storage/storage.h"
+#include "tools/tessalind-admin/passwordprompt.h"
 
 #include <iostream>
 
@@ -39,6 +42,7 @@ const AdminCommand tableInfo{
     "table info", "ALIAS TABLE", "the table's file, fields, indexes, pictures and row count",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 2, tableInfo);
+        givePasswordIfProtected(args[0], args[1]);
         const auto table = Engine::instance().openTable(args[0], args[1], storage::OpenMode::ReadOnly);
         const storage::TableSchema& schema = table->schema();
         std::cout << "File: " << table->path() << '\n' << "Rows: " << table->rowCount() << '\n' << "Fields:\n";
@@ -65,6 +69,7 @@ const AdminCommand tableCheck{"table check", "ALIAS TABLE",
                               "check the table file's integrity; exit status 1 naming each problem",
                               [](const std::vector<std::string>& args) {
                                   expectArgs(args, 2, tableCheck);
+                                  givePasswordIfProtected(args[0], args[1]);
                                   const std::vector<std::string> problems =
                                       Engine::instance().checkTable(args[0], args[1]);
                                   if (problems.empty()) {
@@ -81,8 +86,43 @@ const AdminCommand tableSetPicture{
     "store a picture validity check for a field (an empty PICTURE removes it)",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 4, tableSetPicture);
+        givePasswordIfProtected(args[0], args[1]);
         Engine::instance().setPicture(args[0], args[1], args[2], args[3]);
         return 0;
     }};
+
+// Each password typed is wiped as soon as the engine has its own copy.
+struct TypedPassword {
+    explicit TypedPassword(const std::string& prompt) : text(readPassword(prompt)) {}
+    ~TypedPassword() { storage::Secret::wipe(text.data(), text.size()); }
+    TypedPassword(const TypedPassword&) = delete;
+    TypedPassword& operator=(const TypedPassword&) = delete;
+    std::string text;
+};
+
+const AdminCommand tableProtect{
+    "table protect", "ALIAS TABLE",
+    "encrypt the table with a password, asked twice (or give a protected table a new one)",
+    [](const std::vector<std::string>& args) {
+        expectArgs(args, 2, tableProtect);
+        givePasswordIfProtected(args[0], args[1]);
+        const TypedPassword password("New password for " + args[1] + ": ");
+        if (password.text.empty())
+            throw Exception("the password is empty; the table was left as it was");
+        const TypedPassword again("The new password again: ");
+        if (again.text != password.text)
+            throw Exception("the two passwords differ; the table was left as it was");
+        Engine::instance().protectTable(args[0], args[1], password.text);
+        return 0;
+    }};
+
+const AdminCommand tableUnprotect{"table unprotect", "ALIAS TABLE",
+                                  "decrypt a protected table, asking its password",
+                                  [](const std::vector<std::string>& args) {
+                                      expectArgs(args, 2, tableUnprotect);
+                                      givePasswordIfProtected(args[0], args[1]);
+                                      Engine::instance().unprotectTable(args[0], args[1]);
+                                      return 0;
+                                  }};
 
 }  // namespace

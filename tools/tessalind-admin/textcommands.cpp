@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/utf8.h"
+#include "tools/tessalind-admin/passwordprompt.h"
 
 #include <QObject>
 
@@ -28,6 +29,7 @@ struct OpenTexts {
         : cursor(TextsTable::make(&owner, QStringLiteral("TabMemoria"), QString::fromStdString(alias),
                                   QString::fromStdString(table)))
     {
+        cursor->OnPassword = askPasswordOnce(table);
         cursor->Open();
     }
     QObject owner;

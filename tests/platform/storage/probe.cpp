@@ -5,9 +5,15 @@
 //   storage_probe hold DIR TABLE ID        lock the row, print "locked", wait for EOF on stdin
 //   storage_probe edit DIR TABLE ID        lock the row; print "locked" or the error's code
 //   storage_probe insert-loop DIR TABLE    append rows forever, print each row's id once stored
+//   storage_probe recode-loop DIR TABLE    protect and unprotect the table by turns forever,
+//                                          printing "protected" or "plain" after each
+//
+// A protected table's password comes from TESS_PROBE_PASSWORD, as the
+// program gets it from its password dialog.
 #include "platform/storage/storage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -21,6 +27,22 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     try {
+        if (const char* password = std::getenv("TESS_PROBE_PASSWORD"))
+            Engine::instance().addPassword(password);
+        if (command == "recode-loop") {
+            Engine& engine = Engine::instance();
+            const char* password = std::getenv("TESS_PROBE_PASSWORD");
+            for (;;) {
+                if (engine.tableProtected(argv[2], argv[3])) {
+                    engine.unprotectTable(argv[2], argv[3]);
+                    std::printf("plain\n");
+                } else {
+                    engine.protectTable(argv[2], argv[3], password ? password : "");
+                    std::printf("protected\n");
+                }
+                std::fflush(stdout);
+            }
+        }
         auto table = Engine::instance().openTable(argv[2], argv[3], OpenMode::ReadWrite);
         if (command == "hold" || command == "edit") {
             if (argc < 5)

@@ -1,5 +1,6 @@
 // The engine between processes: row locks held by another process, and a
-// writer killed in the middle of its writes.
+// writer killed in the middle of its writes; on a plain table and on a
+// protected one alike.
 #include "platform/storage/storage.h"
 #include "tests/platform/storage/probeschema.h"
 #include "tests/support/probe.h"
@@ -7,17 +8,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace storage;
 
 namespace {
 
-class ProcessesTest : public ::testing::Test {
+constexpr const char* kPassword = "senha secreta";
+
+enum class Protection { Plain, Protected };
+
+class ProcessesTest : public ::testing::TestWithParam<Protection> {
 protected:
     void SetUp() override
     {
         Engine::instance().createTable(dir.path(), "T.DB", probeSchema());
+        if (GetParam() == Protection::Protected) {
+            Engine::instance().protectTable(dir.path(), "T.DB", kPassword);
+            Engine::instance().addPassword(kPassword);
+            ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+        }
         table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
         id = table->insert(std::nullopt, {"A", "a", "x"});
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TESS_PROBE_PASSWORD");
+        Engine::instance().removeAllPasswords();
     }
     std::string edit() { return Probe({"edit", dir.path(), "T.DB", std::to_string(id)}).readLine(); }
 
@@ -26,7 +43,7 @@ protected:
     RowId id = 0;
 };
 
-TEST_F(ProcessesTest, ARowOneProcessEditsCannotBeEditedByAnother)
+TEST_P(ProcessesTest, ARowOneProcessEditsCannotBeEditedByAnother)
 {
     table->lock(id);
     EXPECT_EQ(edit(), "error 2901");
@@ -38,7 +55,7 @@ TEST_F(ProcessesTest, ARowOneProcessEditsCannotBeEditedByAnother)
     EXPECT_EQ(edit(), "locked");
 }
 
-TEST_F(ProcessesTest, ALockHeldElsewhereStopsEditsAndWritesAndGoesWithItsProcess)
+TEST_P(ProcessesTest, ALockHeldElsewhereStopsEditsAndWritesAndGoesWithItsProcess)
 {
     Probe holder({"hold", dir.path(), "T.DB", std::to_string(id)});
     ASSERT_EQ(holder.readLine(), "locked");
@@ -63,7 +80,7 @@ TEST_F(ProcessesTest, ALockHeldElsewhereStopsEditsAndWritesAndGoesWithItsProcess
     EXPECT_EQ(table->read(id)->values[0], "B");
 }
 
-TEST_F(ProcessesTest, AWriterKilledMidwayLosesNothingItAcknowledged)
+TEST_P(ProcessesTest, AWriterKilledMidwayLosesNothingItAcknowledged)
 {
     for (int killAfter : {40, 157, 333}) {
         std::vector<RowId> acknowledged;
@@ -86,5 +103,10 @@ TEST_F(ProcessesTest, AWriterKilledMidwayLosesNothingItAcknowledged)
         reopened->insert(std::nullopt, {"after", "", ""});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ProcessesTest, ::testing::Values(Protection::Plain, Protection::Protected),
+                         [](const auto& info) {
+                             return std::string(info.param == Protection::Plain ? "Plain" : "Protected");
+                         });
 
 }  // namespace

@@ -1,0 +1,245 @@
+// Protected tables: encrypted files that only the right password opens, the
+// passwords of a run, protecting and unprotecting in place, and bad input
+// refused with nothing overwritten.
+//
+// This test links no SQLite of its own: the engine's two libraries bring
+// theirs, and must not meet another in the process.
+#include "platform/storage/storage.h"
+#include "tests/platform/storage/probeschema.h"
+#include "tests/support/probe.h"
+#include "tests/support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace storage;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kPassword = "diário 2024";
+const std::string kSecretText = "Um segredo guardado em verso";
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ProtectedTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine().createTable(dir.path(), "T.DB", probeSchema());
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        first = table->insert(std::nullopt, {"Poema", "Ana", kSecretText});
+        const RowId gone = table->insert(std::nullopt, {"Rascunho", "Ana", std::string("x")});
+        table->remove(gone);
+        highest = gone;
+    }
+    void TearDown() override { engine().removeAllPasswords(); }
+
+    static Engine& engine() { return Engine::instance(); }
+    std::string path() const { return dir.file("T.DB"); }
+    void protect() { engine().protectTable(dir.path(), "T.DB", kPassword); }
+    // The engine's error of opening the table, or "" when it opens.
+    std::string openingError(OpenMode mode = OpenMode::ReadWrite)
+    {
+        try {
+            engine().openTable(dir.path(), "T.DB", mode);
+            return "";
+        } catch (const EngineError& e) {
+            return e.message();
+        }
+    }
+    std::string refusal() const
+    {
+        return "Insufficient rights: the table is protected by a password\nDirectory: " + dir.path() + "\nFile: " +
+               path();
+    }
+
+    TempDir dir;
+    RowId first = 0;
+    RowId highest = 0;
+};
+
+TEST_F(ProtectedTable, IsEncryptedAndOpensOnlyWithItsPassword)
+{
+    protect();
+    const std::string file = bytesOf(path());
+    EXPECT_EQ(file.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(file.find("Poema"), std::string::npos);
+    EXPECT_EQ(file.find("segredo"), std::string::npos);
+    EXPECT_EQ(file.find("tess_rows"), std::string::npos);
+    EXPECT_TRUE(engine().tableProtected(dir.path(), "T.DB"));
+
+    // No password, then a wrong one: the engine's refusal, naming the table.
+    EXPECT_EQ(openingError(), refusal());
+    engine().addPassword("diario 2024");
+    EXPECT_EQ(openingError(OpenMode::ReadOnly), refusal());
+    try {
+        engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), code::InsufficientRights);
+    }
+
+    // The right one among others opens it, for reading and for writing.
+    engine().addPassword(kPassword);
+    auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->read(first)->values[2], kSecretText);
+    EXPECT_EQ(table->locate({0}, {"poema"}, {true, false}), first);
+    const RowId added = table->insert(std::nullopt, {"Outro", "Rui", std::string("texto novo")});
+    EXPECT_GT(added, highest) << "an id was used twice";
+    EXPECT_EQ(table->rowNumber(added), 2);
+    table->update(first, {"Poema", "Ana", std::string("outra versão")});
+    table.reset();
+    EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->read(first)->values[2], "outra versão");
+    EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
+    EXPECT_EQ(bytesOf(path()).find("outra vers"), std::string::npos);
+}
+
+TEST_F(ProtectedTable, PasswordsStayKnownUntilWithdrawn)
+{
+    protect();
+    engine().addPassword(kPassword);
+    EXPECT_EQ(openingError(), "");
+    EXPECT_EQ(openingError(), "") << "a password is known for the whole run";
+    engine().removePassword("not this one");
+    EXPECT_EQ(openingError(), "");
+    engine().removePassword(kPassword);
+    EXPECT_EQ(openingError(), refusal());
+    engine().addPassword("another");
+    engine().addPassword(kPassword);
+    engine().removeAllPasswords();
+    EXPECT_EQ(openingError(), refusal());
+}
+
+TEST_F(ProtectedTable, UnprotectingWritesThePlainTableBack)
+{
+    protect();
+    engine().addPassword(kPassword);
+    engine().unprotectTable(dir.path(), "T.DB");
+    engine().removeAllPasswords();
+    EXPECT_FALSE(engine().tableProtected(dir.path(), "T.DB"));
+    EXPECT_EQ(bytesOf(path()).rfind("SQLite format 3", 0), 0u);
+    auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(table->read(first)->values[2], kSecretText);
+    EXPECT_GT(table->insert(std::nullopt, {"Novo", "", std::nullopt}), highest);
+    // No copy is left beside the table.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+}
+
+TEST_F(ProtectedTable, AProtectedTableGetsANewPasswordOnlyWithItsPresentOne)
+{
+    protect();
+    EXPECT_THROW(engine().protectTable(dir.path(), "T.DB", "nova"), EngineError);
+    engine().addPassword(kPassword);
+    engine().protectTable(dir.path(), "T.DB", "nova");
+    EXPECT_EQ(openingError(), refusal());
+    engine().addPassword("nova");
+    EXPECT_EQ(openingError(), "");
+}
+
+// Each refusal leaves the file as it was, byte for byte.
+TEST_F(ProtectedTable, BadInputIsRefusedWithNothingOverwritten)
+{
+    const auto refused = [&](const std::function<void()>& attempt, std::uint16_t code, const std::string& text) {
+        const std::string before = bytesOf(path());
+        try {
+            attempt();
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), code) << e.message();
+            EXPECT_THAT(e.message(), HasSubstr(text));
+            EXPECT_THAT(e.message(), HasSubstr("File: " + path()));
+        }
+        EXPECT_TRUE(bytesOf(path()) == before) << "the file changed: " << text;
+    };
+    refused([&] { engine().protectTable(dir.path(), "T.DB", ""); }, code::InvalidValue, "password that is not empty");
+    refused([&] { engine().unprotectTable(dir.path(), "T.DB"); }, code::InvalidValue, "not protected");
+    {
+        Probe holder({"hold", dir.path(), "T.DB", std::to_string(first)});
+        ASSERT_EQ(holder.readLine(), "locked");
+        refused([&] { protect(); }, code::TableBusy, "open in a program");
+    }
+    protect();
+    refused([&] { engine().unprotectTable(dir.path(), "T.DB"); }, code::InsufficientRights, "Insufficient rights");
+    engine().addPassword("wrong");
+    refused([&] { engine().unprotectTable(dir.path(), "T.DB"); }, code::InsufficientRights, "Insufficient rights");
+}
+
+TEST_F(ProtectedTable, ADamagedOrShortenedFileIsRefused)
+{
+    protect();
+    engine().addPassword(kPassword);
+    const std::string whole = bytesOf(path());
+    const auto writeFile = [&](const std::string& bytes) { std::ofstream(path(), std::ios::binary) << bytes; };
+
+    // Cut in the middle of a page: not a table at all.
+    writeFile(whole.substr(0, whole.size() - 100));
+    EXPECT_THAT(openingError(), HasSubstr("The file is not a table or it is damaged"));
+    // A page changed: the pages carry their own checks.
+    std::string damaged = whole;
+    damaged[2 * 1024 + 500] = char(damaged[2 * 1024 + 500] ^ 0x5A);
+    writeFile(damaged);
+    std::string problem = openingError();
+    if (problem.empty())
+        problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
+    EXPECT_NE(problem, "") << "a damaged page went unnoticed";
+    // Cut at a page: what is missing is noticed.
+    writeFile(whole.substr(0, 2048));
+    problem = openingError();
+    if (problem.empty())
+        problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
+    EXPECT_NE(problem, "") << "a table cut short went unnoticed";
+}
+
+TEST_F(ProtectedTable, APlainSqliteFileThatIsNoTableIsNotProtected)
+{
+    // An empty file and a file of text are no tables, protected or not.
+    std::ofstream(dir.file("Empty.DB"));
+    std::ofstream(dir.file("Text.DB")) << "just some text\n";
+    for (const char* name : {"Empty.DB", "Text.DB"}) {
+        const std::string before = bytesOf(dir.file(name));
+        try {
+            engine().protectTable(dir.path(), name, kPassword);
+            ADD_FAILURE() << name;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), code::BadFile) << name << ": " << e.message();
+        }
+        EXPECT_TRUE(bytesOf(dir.file(name)) == before) << "the file changed: " << name;
+    }
+}
+
+// A protect or unprotect killed at any moment leaves the table whole: plain
+// or protected, with every row, and sound.
+TEST_F(ProtectedTable, AnInterruptedRecodingLeavesTheTableWhole)
+{
+    ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+    engine().addPassword(kPassword);
+    for (int recodings : {1, 2, 3, 5}) {
+        {
+            Probe recoder({"recode-loop", dir.path(), "T.DB"});
+            for (int n = 0; n < recodings; ++n)
+                ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+            // Killed somewhere in the next one.
+            ::usleep(useconds_t(7000 * recodings));
+            recoder.kill();
+        }
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        EXPECT_EQ(table->read(first)->values[2], kSecretText);
+        EXPECT_EQ(table->rowCount(), 1);
+        table.reset();
+        EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
+    }
+    ::unsetenv("TESS_PROBE_PASSWORD");
+}
+
+}  // namespace
