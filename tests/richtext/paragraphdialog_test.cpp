@@ -430,7 +430,14 @@ TEST_F(TabDialogTest, OKTakesAPendingPositionWhenItCan)
 TEST_F(TabDialogTest, EnterSetsFromTheFieldAndClosesWhenItIsEmpty)
 {
     EXPECT_TRUE(tabDialog([&](TwwRichTabDialog& d, Ui::TwwRichTabDialog& ui) {
+        // Focus changes are only told to an active window: wait until it
+        // is one, which takes a round trip to the X server under load.
         d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d)) {
+            ADD_FAILURE() << "the dialog never became active";
+            d.reject();
+            return;
+        }
         ui.Edit1->setFocus();
         EXPECT_FALSE(ui.OKButton->isDefault()) << "Enter belongs to the field";
         QTest::keyClicks(ui.Edit1, QStringLiteral("4"));
