@@ -82,6 +82,14 @@ void TwwTable::setOnFilterRecord(TFilterRecordEvent filter)
         First();
 }
 
+void TwwTable::setFilterCondition(TFilterView::Condition condition, storage::Memos memos)
+{
+    const bool wasActive = filterActive();
+    m_view = condition ? std::make_unique<TFilterView>(std::move(condition), memos) : nullptr;
+    if (Active() && (wasActive || filterActive()))
+        First();
+}
+
 void TwwTable::setFiltered(bool filtered)
 {
     if (filtered == m_filtered)
@@ -648,6 +656,8 @@ std::int64_t TwwTable::RecordCount() const
         return -1;
     if (!filterActive())
         return m_table->rowCount();
+    if (m_view && !m_onFilterRecord)
+        return std::int64_t(view()->size());
     std::optional<storage::Row> row = firstVisible();
     if (!row)
         return 0;
@@ -660,6 +670,13 @@ std::int64_t TwwTable::RecNo() const
         return -1;
     if (!filterActive())
         return m_table->rowNumber(m_current->id);
+    if (m_view && !m_onFilterRecord) {
+        TFilterView* kept = view();
+        if (const std::optional<std::size_t> index = kept->indexOf(m_current->id))
+            return std::int64_t(*index) + 1;
+        const std::optional<std::size_t> before = kept->lastBefore(*m_table, m_current->id);
+        return before ? std::int64_t(*before) + 2 : 1;
+    }
     return 1 + std::int64_t(collect(Direction::Backward, m_current->id, std::size_t(-1)).size());
 }
 
@@ -674,6 +691,9 @@ void TwwTable::setRecNo(std::int64_t number)
     if (number >= 1) {
         if (!filterActive()) {
             row = m_table->rowAt(number, storage::Memos::Load);
+        } else if (m_view && !m_onFilterRecord) {
+            if (std::uint64_t(number) <= view()->size())
+                row = readFull(m_view->at(std::size_t(number - 1)));
         } else if (std::optional<storage::Row> first = firstVisible()) {
             if (number == 1) {
                 row = first;
@@ -789,11 +809,28 @@ void TwwTable::focusField(TField* field)
 
 // ---- rows through the filter
 
-bool TwwTable::filterActive() const { return m_filtered && m_onFilterRecord; }
+bool TwwTable::filterActive() const { return m_filtered && (m_onFilterRecord || m_view); }
+
+TFilterView* TwwTable::view() const
+{
+    if (!m_view || !m_table)
+        return nullptr;
+    m_view->update(*m_table);
+    return m_view.get();
+}
 
 bool TwwTable::accepts(const storage::Row& row) const
 {
     if (!filterActive())
+        return true;
+    if (TFilterView* kept = view(); kept && !kept->indexOf(row.id))
+        return false;
+    return filterAccepts(row);
+}
+
+bool TwwTable::filterAccepts(const storage::Row& row) const
+{
+    if (!m_onFilterRecord)
         return true;
     struct Restore {
         const storage::Row*& slot;
@@ -811,6 +848,8 @@ std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId 
     std::vector<storage::Row> out;
     if (count == 0)
         return out;
+    if (filterActive() && m_view)
+        return collectFromView(direction, from, count);
     // A filter may look at any field, memos included.
     const storage::Memos memos = filterActive() ? storage::Memos::Load : storage::Memos::Skip;
     storage::RowId cursor = from;
@@ -833,6 +872,26 @@ std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId 
     return out;
 }
 
+std::vector<storage::Row> TwwTable::collectFromView(Direction direction, storage::RowId from, std::size_t count) const
+{
+    TFilterView* kept = view();
+    const storage::Memos memos = m_view ? m_view->memos() : storage::Memos::Load;
+    std::vector<storage::Row> out;
+    const auto take = [&](std::size_t index) {
+        std::optional<storage::Row> row = m_table->read(kept->at(index), memos);
+        if (row && filterAccepts(*row))
+            out.push_back(std::move(*row));
+    };
+    if (direction == Direction::Forward) {
+        for (std::size_t i = kept->firstAfter(*m_table, from); i < kept->size() && out.size() < count; ++i)
+            take(i);
+    } else if (std::optional<std::size_t> last = kept->lastBefore(*m_table, from)) {
+        for (std::size_t i = *last + 1; i-- > 0 && out.size() < count;)
+            take(i);
+    }
+    return out;
+}
+
 std::optional<storage::Row> TwwTable::readFull(storage::RowId id) const
 {
     return m_table->read(id, storage::Memos::Load);
@@ -840,6 +899,14 @@ std::optional<storage::Row> TwwTable::readFull(storage::RowId id) const
 
 std::optional<storage::Row> TwwTable::firstVisible() const
 {
+    if (filterActive() && m_view) {
+        for (std::size_t i = 0; i < view()->size(); ++i) {
+            std::optional<storage::Row> row = readFull(m_view->at(i));
+            if (row && filterAccepts(*row))
+                return row;
+        }
+        return std::nullopt;
+    }
     std::optional<storage::Row> row = m_table->first(storage::Memos::Load);
     if (!row || accepts(*row))
         return row;
@@ -849,6 +916,14 @@ std::optional<storage::Row> TwwTable::firstVisible() const
 
 std::optional<storage::Row> TwwTable::lastVisible() const
 {
+    if (filterActive() && m_view) {
+        for (std::size_t i = view()->size(); i-- > 0;) {
+            std::optional<storage::Row> row = readFull(m_view->at(i));
+            if (row && filterAccepts(*row))
+                return row;
+        }
+        return std::nullopt;
+    }
     std::optional<storage::Row> row = m_table->last(storage::Memos::Load);
     if (!row || accepts(*row))
         return row;

@@ -46,6 +46,7 @@
 
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
+#include "dataset/filterview.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/storage.h"
 
@@ -113,6 +114,13 @@ public:
     // is set. While it runs, the fields read the row it is asked about.
     TFilterRecordEvent OnFilterRecord() const { return m_onFilterRecord; }
     void setOnFilterRecord(TFilterRecordEvent filter);
+    // A condition on a row's values alone that the cursor tests once per
+    // change of the table and keeps the answers of, instead of asking the
+    // record filter about every row it passes over: while Filtered, a row
+    // failing it is hidden without reaching OnFilterRecord, which still
+    // decides on every row that meets it. `memos` says whether the condition
+    // and the record filter look at memos. An empty condition drops it.
+    void setFilterCondition(TFilterView::Condition condition, storage::Memos memos = storage::Memos::Load);
     bool Filtered() const { return m_filtered; }
     // Changing it on an open table leaves edits and goes to the first row.
     void setFiltered(bool filtered);
@@ -213,6 +221,11 @@ private:
 
     bool filterActive() const;
     bool accepts(const storage::Row& row) const;
+    // The record filter alone, for a row the condition kept.
+    bool filterAccepts(const storage::Row& row) const;
+    // The kept rows, up to date; nullptr without a condition.
+    TFilterView* view() const;
+    std::vector<storage::Row> collectFromView(Direction direction, storage::RowId from, std::size_t count) const;
     std::vector<storage::Row> collect(Direction direction, storage::RowId from, std::size_t count) const;
     std::optional<storage::Row> firstVisible() const;
     std::optional<storage::Row> lastVisible() const;
@@ -252,6 +265,7 @@ private:
     // time a post needs them; dropped at close and when the masks change.
     std::optional<std::vector<std::optional<storage::Picture>>> m_pictures;
     TFilterRecordEvent m_onFilterRecord;
+    std::unique_ptr<TFilterView> m_view;
     bool m_filtered = false;
 
     std::unique_ptr<storage::Table> m_table;

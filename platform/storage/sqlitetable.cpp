@@ -280,6 +280,21 @@ std::int64_t SqliteTable::rowCount() const
     return st.step() ? st.integer(0) : -1;
 }
 
+std::uint64_t SqliteTable::dataVersion() const
+{
+    // data_version moves when another connection commits; this
+    // connection's own writes show in its count of changes.
+    Statement st = m_db->prepare("PRAGMA data_version");
+    const std::int64_t others = st.step() ? st.integer(0) : 0;
+    const std::int64_t own = sqlite3_total_changes64(m_db->handle());
+    if (others != m_othersSeen || own != m_ownSeen) {
+        m_othersSeen = others;
+        m_ownSeen = own;
+        ++m_version;
+    }
+    return m_version;
+}
+
 std::optional<Row> SqliteTable::first(Memos memos) const
 {
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1");

@@ -156,6 +156,11 @@ public:
     virtual const TableSchema& schema() const = 0;
 
     virtual std::int64_t rowCount() const = 0;
+    // A number that changes whenever the rows may have changed since it was
+    // last asked: a write through this opening, or one another process
+    // committed. What a caller derived from the rows stays good while it
+    // stays the same.
+    virtual std::uint64_t dataVersion() const = 0;
 
     virtual std::optional<Row> first(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> last(Memos memos = Memos::Load) const = 0;
