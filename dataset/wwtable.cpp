@@ -6,6 +6,7 @@
 #include "dataset/wwdatasource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -772,7 +773,42 @@ void TwwTable::addField(TField* field)
     m_fields.push_back(field);
 }
 
+// Fields join and leave only while the table is closed (or goes), so the
+// controls lay out again at the next opening rather than here.
 void TwwTable::removeField(TField* field) { std::erase(m_fields, field); }
+
+int TwwTable::fieldIndex(const TField* field) const
+{
+    const auto at = std::find(m_fields.begin(), m_fields.end(), field);
+    return at == m_fields.end() ? -1 : int(at - m_fields.begin());
+}
+
+void TwwTable::moveField(TField* field, int index)
+{
+    const int from = fieldIndex(field);
+    const int to = std::clamp(index, 0, FieldCount() - 1);
+    if (from < 0 || from == to)
+        return;
+    m_fields.erase(m_fields.begin() + from);
+    m_fields.insert(m_fields.begin() + to, field);
+    notifyLayoutChanged();
+}
+
+void TwwTable::changeFieldLayout(const std::function<void()>& change)
+{
+    ++m_layoutHeld;
+    try {
+        change();
+    } catch (...) {
+        --m_layoutHeld;
+        if (m_layoutHeld == 0 && std::exchange(m_layoutPending, false))
+            notifyLayoutChanged();
+        throw;
+    }
+    --m_layoutHeld;
+    if (m_layoutHeld == 0 && std::exchange(m_layoutPending, false))
+        notifyLayoutChanged();
+}
 
 const storage::Value& TwwTable::valueAt(int column) const
 {
@@ -1009,6 +1045,17 @@ void TwwTable::notifyFieldChanged(TField* field)
     for (const QPointer<TwwDataSource>& source : std::vector(m_dataSources))
         if (source)
             source->notifyFieldChanged(field);
+}
+
+void TwwTable::notifyLayoutChanged()
+{
+    if (m_layoutHeld > 0) {
+        m_layoutPending = true;
+        return;
+    }
+    for (const QPointer<TwwDataSource>& source : std::vector(m_dataSources))
+        if (source)
+            source->notifyLayoutChanged();
 }
 
 void TwwTable::notifyUpdateData()

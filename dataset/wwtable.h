@@ -177,6 +177,10 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     TField* FindField(const QString& name) const;  // case-insensitive; nullptr
     TField* FieldByName(const QString& name) const;  // "Field '%s' not found"
+    // Runs `change` with the layout notification held back, then tells the
+    // controls once when the field list's layout changed meanwhile, so that a
+    // control rearranging many fields is not rebuilt at each step.
+    void changeFieldLayout(const std::function<void()>& change);
 
     // The window of rows for controls that show several; the current row is
     // ActiveRecord within it. In insert state the new row is part of it.
@@ -245,6 +249,8 @@ private:
     void setValueAt(TField* field, storage::Value value);
     void addField(TField* field);
     void removeField(TField* field);
+    int fieldIndex(const TField* field) const;
+    void moveField(TField* field, int index);
 
     void addDataSource(TwwDataSource* source);
     void removeDataSource(TwwDataSource* source);
@@ -252,6 +258,7 @@ private:
     void notifyDataChanged();
     void notifyFieldChanged(TField* field);
     void notifyUpdateData();
+    void notifyLayoutChanged();
 
     QString m_databaseName;
     QString m_tableName;
@@ -284,6 +291,8 @@ private:
     int m_activeRecord = 0;
 
     std::vector<TField*> m_fields;
+    int m_layoutHeld = 0;          // inside changeFieldLayout
+    bool m_layoutPending = false;  // a layout change waits for its end
     bool m_dynamicFields = false;
     std::vector<QPointer<TwwDataSource>> m_dataSources;
 };
