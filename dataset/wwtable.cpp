@@ -911,19 +911,27 @@ std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId 
 std::vector<storage::Row> TwwTable::collectFromView(Direction direction, storage::RowId from, std::size_t count) const
 {
     TFilterView* kept = view();
-    const storage::Memos memos = m_view ? m_view->memos() : storage::Memos::Load;
+    // Kept rows are read a batch at a time: the record filter may still
+    // refuse some, and then more are read.
+    constexpr std::size_t Batch = 32;
     std::vector<storage::Row> out;
-    const auto take = [&](std::size_t index) {
-        std::optional<storage::Row> row = m_table->read(kept->at(index), memos);
-        if (row && filterAccepts(*row))
-            out.push_back(std::move(*row));
-    };
-    if (direction == Direction::Forward) {
-        for (std::size_t i = kept->firstAfter(*m_table, from); i < kept->size() && out.size() < count; ++i)
-            take(i);
-    } else if (std::optional<std::size_t> last = kept->lastBefore(*m_table, from)) {
-        for (std::size_t i = *last + 1; i-- > 0 && out.size() < count;)
-            take(i);
+    const bool forward = direction == Direction::Forward;
+    std::size_t next = 0;  // forward: the next index; backward: one past it
+    if (forward) {
+        next = kept->firstAfter(*m_table, from);
+    } else {
+        const std::optional<std::size_t> last = kept->lastBefore(*m_table, from);
+        next = last ? *last + 1 : 0;
+    }
+    while (out.size() < count && (forward ? next < kept->size() : next > 0)) {
+        const std::size_t take = std::min(Batch, std::max<std::size_t>(1, count - out.size()));
+        std::vector<storage::RowId> ids;
+        for (; ids.size() < take && (forward ? next < kept->size() : next > 0);)
+            ids.push_back(kept->at(forward ? next++ : --next));
+        for (storage::Row& row : m_table->readRows(ids, kept->memos())) {
+            if (out.size() < count && filterAccepts(row))
+                out.push_back(std::move(row));
+        }
     }
     return out;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // The label a field is listed by.
-QString listedLabel(const TField* field) { return QString(field->FieldName()).replace(QLatin1Char('~'), QLatin1Char(' ')); }
+QString listedLabel(const TField* field) { return field->DisplayLabel().replace(QLatin1Char('~'), QLatin1Char(' ')); }
 
 }  // namespace
 

@@ -89,6 +89,11 @@ TwwFilterMatcher::SplitValue TwwFilterMatcher::splitValue(const QString& value,
 TwwFilterMatcher::TwwFilterMatcher(const TwwFieldInfoList& criteria, const TwwTable& table,
                                    const TwwFilterFieldOperators& operators, QChar upperRangePadChar)
 {
+    // The languages whose upper case differs from Unicode's default (the
+    // dotted and dotless i, the Lithuanian dot above).
+    const QLocale::Language language = m_locale.language();
+    m_specialCasing = language == QLocale::Turkish || language == QLocale::Azerbaijani ||
+                      language == QLocale::Lithuanian;
     for (const TwwFieldInfo& info : criteria) {
         if (info.MatchType == fdMatchNone)
             continue;
@@ -124,7 +129,11 @@ TwwFilterMatcher::TwwFilterMatcher(const TwwFieldInfoList& criteria, const TwwTa
 
 QString TwwFilterMatcher::fold(const Criterion& criterion, const QString& text) const
 {
-    return criterion.caseSensitive ? text : m_locale.toUpper(text);
+    if (criterion.caseSensitive)
+        return text;
+    // Unicode's own upper-casing is every locale's but a few, and far
+    // cheaper than asking the locale for each row.
+    return m_specialCasing ? m_locale.toUpper(text) : text.toUpper();
 }
 
 bool TwwFilterMatcher::needsMemos() const

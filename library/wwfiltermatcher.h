@@ -71,4 +71,5 @@ private:
 
     std::vector<Criterion> m_criteria;
     QLocale m_locale;
+    bool m_specialCasing = false;
 };

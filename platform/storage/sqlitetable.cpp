@@ -315,6 +315,36 @@ std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
     return one(st, memos);
 }
 
+std::vector<Row> SqliteTable::readRows(const std::vector<RowId>& ids, Memos memos) const
+{
+    // A fixed number of parameters a statement, so that one prepared
+    // statement serves every call; the ones left over stay NULL, which no
+    // id equals.
+    constexpr std::size_t kBatch = 32;
+    std::string marks;
+    for (std::size_t i = 0; i < kBatch; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    const std::string sql = "SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id IN (" + marks + ")";
+    std::map<RowId, Row> found;
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
+        Statement st = m_db->prepare(sql);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            if (start + i < ids.size())
+                st.bind(int(i) + 1, ids[start + i]);
+            else
+                st.bindNull(int(i) + 1);
+        }
+        for (Row& row : rows(st, memos))
+            found.emplace(row.id, std::move(row));
+    }
+    std::vector<Row> out;
+    out.reserve(found.size());
+    for (RowId id : ids)
+        if (const auto it = found.find(id); it != found.end())
+            out.push_back(it->second);
+    return out;
+}
+
 Row SqliteTable::require(RowId id, Memos memos) const
 {
     std::optional<Row> row = read(id, memos);

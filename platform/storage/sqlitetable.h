@@ -45,6 +45,7 @@ public:
     std::optional<Row> first(Memos memos) const override;
     std::optional<Row> last(Memos memos) const override;
     std::optional<Row> read(RowId id, Memos memos) const override;
+    std::vector<Row> readRows(const std::vector<RowId>& ids, Memos memos) const override;
     Row require(RowId id, Memos memos) const override;
     std::vector<Row> after(RowId id, int count, Memos memos) const override;
     std::vector<Row> before(RowId id, int count, Memos memos) const override;

@@ -165,6 +165,9 @@ public:
     virtual std::optional<Row> first(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> last(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> read(RowId id, Memos memos = Memos::Load) const = 0;  // nullopt: gone
+    // The rows of `ids` that still exist, in the order of `ids`: one read for
+    // rows that lie apart in the table.
+    virtual std::vector<Row> readRows(const std::vector<RowId>& ids, Memos memos = Memos::Skip) const = 0;
     // As read(), but a row that is gone raises RowDeleted.
     virtual Row require(RowId id, Memos memos = Memos::Load) const = 0;
     // Up to `count` rows after (or before) `id` in table order, nearest first.
