@@ -72,7 +72,8 @@ bool TwwFilterDialog::Execute(QWidget* modalOver)
         QApplication::restoreOverrideCursor();
         throw;
     }
-    form->setWindowTitle(Caption);
+    // An empty title would show the application's name instead.
+    form->setWindowTitle(Caption.isEmpty() ? QStringLiteral(" ") : Caption);
     QApplication::restoreOverrideCursor();
     if (OnInitDialog)
         OnInitDialog(form.get());

@@ -2,11 +2,13 @@
 
 #include "library/wwdialogregistry.h"
 #include "library/wwfilterdialog.h"
+#include "library/wwrecordviewdialog.h"
 
 void registerRecordDialogs()
 {
-    // TwwRecordViewDialog, TwwLocateDialog and TwwSearchDialog join here as
+    // TwwLocateDialog and TwwSearchDialog join here as
     // they are written; until then their buttons stay out of the register
     // window.
     TwwDialogRegistry::registerClass<TwwFilterDialog>();
+    TwwDialogRegistry::registerClass<TwwRecordViewDialog>();
 }

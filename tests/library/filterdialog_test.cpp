@@ -80,7 +80,7 @@ TEST_F(FilterDialogTest, FirstShowingListsEveryFieldAndWaitsForAnEdit)
         EXPECT_FALSE(form->newSearchButton()->isEnabled());
         EXPECT_FALSE(form->clearValueButton()->isEnabled());
         EXPECT_EQ(form->focusWidget(), form->valueEdit());
-        EXPECT_TRUE(form->windowTitle().isEmpty());
+        EXPECT_TRUE(form->windowTitle().trimmed().isEmpty());
 
         type(form->valueEdit(), "x");
         EXPECT_TRUE(form->okButton()->isEnabled());
