@@ -8,6 +8,7 @@
 // The first move after the filter is set finds the matching rows once; the
 // measured moves then run on what it found, as a person's moves through a
 // filtered table do until a text is changed.
+#include "bench/gridwindow.h"
 #include "bench/ratioreporter.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
@@ -55,44 +56,23 @@ void build(int rows)
     }
 }
 
-// The grid of the register window over one table, shown off screen; the
-// large table filtered through the filter dialog.
-struct GridWindow {
-    explicit GridWindow(int rows)
-    {
-        table = TextsTable::make(&window, QStringLiteral("TabMemoria"), QString::fromStdString(g_dir.string()),
-                                 QString::fromStdString(tableName(rows)));
-        auto* source = new TwwDataSource(&window);
-        source->setDataSet(table);
-        grid = new TwwDBGrid(&window);
-        grid->setGeometry(13, 192, 332, 353);
-        grid->setSelected(TextsTable::gridColumns());
-        grid->setDataSource(source);
-        window.resize(400, 600);
-        window.show();
-        table->Open();
-        if (rows == kLarge) {
-            auto* filter = new TwwFilterDialog(table);
-            filter->setDataSource(source);
-            TwwFieldInfo info;
-            info.FieldName = info.DisplayLabel = QStringLiteral("Autor");
-            info.MatchType = fdMatchAny;
-            info.FilterValue = QStringLiteral("Bilac");
-            filter->setFieldInfo({info});
-        }
+// The grid over one table; the large table filtered through the filter
+// dialog.
+std::unique_ptr<GridWindow> makeWindow(int rows)
+{
+    auto w = std::make_unique<GridWindow>(g_dir.string(), tableName(rows));
+    if (rows == kLarge) {
+        auto* filter = new TwwFilterDialog(w->table);
+        filter->setDataSource(w->source);
+        TwwFieldInfo info;
+        info.FieldName = info.DisplayLabel = QStringLiteral("Autor");
+        info.MatchType = fdMatchAny;
+        info.FilterValue = QStringLiteral("Bilac");
+        filter->setFieldInfo({info});
         QApplication::processEvents();
     }
-    void press(int key)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(grid, &down);
-        grid->viewport()->repaint();
-    }
-
-    QWidget window;
-    TwwTable* table = nullptr;
-    TwwDBGrid* grid = nullptr;
-};
+    return w;
+}
 
 // Made on first use; main() drops them while the application still exists.
 std::map<int, std::unique_ptr<GridWindow>> g_windows;
@@ -101,7 +81,7 @@ GridWindow& gridOver(int rows)
 {
     std::unique_ptr<GridWindow>& w = g_windows[rows];
     if (!w)
-        w = std::make_unique<GridWindow>(rows);
+        w = makeWindow(rows);
     return *w;
 }
 

@@ -103,15 +103,19 @@ void TwwFilterDlg::build()
     m_pages->addTab(valuePage, QString());
     m_pages->addTab(rangePage, QString());
 
-    m_valueLabel = new QLabel(valuePage);
-    m_valueLabel->setGeometry(6, 4, 150, 14);
-    m_value = new QLineEdit(valuePage);
-    m_value->setObjectName(QStringLiteral("ValueEdit"));
-    m_value->setGeometry(6, 20, 136, 21);
-    m_valueLabel->setBuddy(m_value);
-    m_clearValue = new QPushButton(valuePage);
-    m_clearValue->setObjectName(QStringLiteral("ClearValueButton"));
-    m_clearValue->setGeometry(146, 19, 50, 23);
+    // A labelled box with its clear button beside it, from `top` on a page.
+    const auto box = [](QWidget* page, int top, const char* name, QLabel*& label, QLineEdit*& edit,
+                        QPushButton*& clear) {
+        label = new QLabel(page);
+        label->setGeometry(6, top, 150, 14);
+        edit = new QLineEdit(page);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setGeometry(6, top + 16, 136, 21);
+        label->setBuddy(edit);
+        clear = new QPushButton(page);
+        clear->setGeometry(146, top + 15, 50, 23);
+    };
+    box(valuePage, 4, "ValueEdit", m_valueLabel, m_value, m_clearValue);
     m_typeGroup = new QGroupBox(valuePage);
     m_typeGroup->setObjectName(QStringLiteral("SearchTypeGroup"));
     m_typeGroup->setGeometry(6, 46, 190, 72);
@@ -131,22 +135,8 @@ void TwwFilterDlg::build()
     m_nonMatching = new QCheckBox(m_caseBox);
     m_nonMatching->setGeometry(8, 22, 176, 17);
 
-    m_minLabel = new QLabel(rangePage);
-    m_minLabel->setGeometry(6, 4, 150, 14);
-    m_min = new QLineEdit(rangePage);
-    m_min->setObjectName(QStringLiteral("StartingRangeEdit"));
-    m_min->setGeometry(6, 20, 136, 21);
-    m_minLabel->setBuddy(m_min);
-    m_clearMin = new QPushButton(rangePage);
-    m_clearMin->setGeometry(146, 19, 50, 23);
-    m_maxLabel = new QLabel(rangePage);
-    m_maxLabel->setGeometry(6, 52, 150, 14);
-    m_max = new QLineEdit(rangePage);
-    m_max->setObjectName(QStringLiteral("EndingRangeEdit"));
-    m_max->setGeometry(6, 68, 136, 21);
-    m_maxLabel->setBuddy(m_max);
-    m_clearMax = new QPushButton(rangePage);
-    m_clearMax->setGeometry(146, 67, 50, 23);
+    box(rangePage, 4, "StartingRangeEdit", m_minLabel, m_min, m_clearMin);
+    box(rangePage, 52, "EndingRangeEdit", m_maxLabel, m_max, m_clearMax);
 
     m_summary = new QPushButton(this);
     m_summary->setObjectName(QStringLiteral("ViewSummaryButton"));
