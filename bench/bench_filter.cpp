@@ -3,13 +3,15 @@
 // Autor by "Bilac", against an unfiltered table of the 1,000 matching texts.
 // First, Next, Last, and a page of the grid (Page Down and its repaint) are
 // measured on both; the filtered large table should cost less than three
-// times the small one (ratios printed at the end).
+// times the small one (ratios printed at the end). Storing a change is
+// measured too: it makes the filter look at every row again.
 //
 // The first move after the filter is set finds the matching rows once; the
 // measured moves then run on what it found, as a person's moves through a
 // filtered table do until a text is changed.
 #include "bench/gridwindow.h"
 #include "bench/ratioreporter.h"
+#include "dataset/field.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
@@ -135,6 +137,20 @@ void pageDown(benchmark::State& state)
     }
 }
 
+// Storing a change of the current text: the filtered table finds its
+// matching rows again after every write.
+void post(benchmark::State& state)
+{
+    GridWindow& w = gridOver(int(state.range(0)));
+    w.table->First();
+    int n = 0;
+    for (auto _ : state) {
+        w.table->Edit();
+        w.table->FieldByName(QStringLiteral("PrimeiraLinha"))->setAsString(QString::number(++n));
+        w.table->Post();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,7 +170,7 @@ int main(int argc, char** argv)
     build(kMatching);
     build(kLarge);
     const std::map<std::string, void (*)(benchmark::State&)> moves{
-        {"first", first}, {"next", next}, {"last", last}, {"pageDown", pageDown}};
+        {"first", first}, {"next", next}, {"last", last}, {"pageDown", pageDown}, {"post", post}};
     for (const auto& [name, function] : moves)
         benchmark::RegisterBenchmark(name.c_str(), function)
             ->Arg(kMatching)
@@ -166,11 +182,15 @@ int main(int argc, char** argv)
     std::printf("\nratios, %d texts filtered to %d / %d texts unfiltered (goal: below 3):\n", kLarge, kMatching,
                 kMatching);
     for (const auto& [name, function] : moves) {
+        if (name == "post")
+            continue;
         const std::string small = name + "/" + std::to_string(kMatching);
         const std::string large = name + "/" + std::to_string(kLarge);
         if (const double ratio = reporter.ratio(large, small); ratio >= 0)
             std::printf("  %-10s %6.2f\n", name.c_str(), ratio);
     }
+    std::printf("\nstoring a change, %d filtered / %d unfiltered (no goal: the rows are looked at again): %.0f\n",
+                kLarge, kMatching, reporter.ratio("post/" + std::to_string(kLarge), "post/" + std::to_string(kMatching)));
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
