@@ -6,6 +6,7 @@
 //
 // The walk on the large table runs in its middle, where counting rows to
 // place the scroll thumb would cost the most.
+#include "bench/gridwindow.h"
 #include "bench/ratioreporter.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
@@ -47,39 +48,12 @@ void build(int rows)
                                      "Assunto", "Primeira linha " + std::to_string(i), rtf});
 }
 
-// The grid of the register window over one table, shown off screen.
-struct GridWindow {
-    explicit GridWindow(int rows)
-    {
-        table = TextsTable::make(&window, QStringLiteral("TabMemoria"), QString::fromStdString(g_dir.string()),
-                                 QString::fromStdString(tableName(rows)));
-        auto* source = new TwwDataSource(&window);
-        source->setDataSet(table);
-        grid = new TwwDBGrid(&window);
-        grid->setGeometry(13, 192, 332, 353);
-        grid->setSelected(TextsTable::gridColumns());
-        grid->setDataSource(source);
-        window.resize(400, 600);
-        window.show();
-        table->Open();
-        QApplication::processEvents();
-    }
-    void start(int rows)
-    {
-        table->setRecNo(rows == kSmall ? 1 : rows / 2);
-        QApplication::processEvents();
-    }
-    void press(int key)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(grid, &down);
-        grid->viewport()->repaint();
-    }
-
-    QWidget window;
-    TwwTable* table = nullptr;
-    TwwDBGrid* grid = nullptr;
-};
+// The walks start at the top of the small table, in the middle of the large.
+void start(GridWindow& w, int rows)
+{
+    w.table->setRecNo(rows == kSmall ? 1 : rows / 2);
+    QApplication::processEvents();
+}
 
 // Made on first use; main() drops them while the application still exists.
 std::map<int, std::unique_ptr<GridWindow>> g_windows;
@@ -88,7 +62,7 @@ GridWindow& gridOver(int rows)
 {
     std::unique_ptr<GridWindow>& w = g_windows[rows];
     if (!w)
-        w = std::make_unique<GridWindow>(rows);
+        w = std::make_unique<GridWindow>(g_dir.string(), tableName(rows));
     return *w;
 }
 
@@ -96,7 +70,7 @@ void downUp(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     GridWindow& w = gridOver(rows);
-    w.start(rows);
+    start(w, rows);
     for (auto _ : state) {
         for (int i = 0; i < kWalk; ++i)
             w.press(Qt::Key_Down);
@@ -110,7 +84,7 @@ void pageDownUp(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     GridWindow& w = gridOver(rows);
-    w.start(rows);
+    start(w, rows);
     // Within the small table: its rows hold a few pages.
     const int pages = std::max(1, (kSmall - 1) / w.grid->visibleRows() - 1);
     for (auto _ : state) {

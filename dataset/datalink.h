@@ -5,6 +5,7 @@
 //  - a state change (opened, closed, browse, edit, insert),
 //  - a data change (a new current row, or the rows read again),
 //  - a field change (one field written; nullptr when the whole row changed),
+//  - a layout change (a field moved, shown, hidden, relabelled or resized),
 // and is asked to write its value into its field (before a post, when edits
 // are left) and to take the input focus for a field a post check refused.
 
@@ -40,6 +41,7 @@ protected:
     virtual void dataChanged() {}
     virtual void fieldChanged(TField* field) { (void)field; }
     virtual void updateData() {}
+    virtual void layoutChanged() {}
     // True when this link's control took the focus for the field.
     virtual bool focusControl(TField* field)
     {

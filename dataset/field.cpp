@@ -23,6 +23,44 @@ void TField::setDataSet(TwwTable* dataSet)
         m_dataSet->addField(this);
 }
 
+void TField::setDisplayWidth(int width)
+{
+    if (width == m_displayWidth)
+        return;
+    m_displayWidth = width;
+    layoutChanged();
+}
+
+void TField::setDisplayLabel(const QString& label)
+{
+    if (label == m_displayLabel)
+        return;
+    m_displayLabel = label;
+    layoutChanged();
+}
+
+void TField::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    layoutChanged();
+}
+
+int TField::Index() const { return m_dataSet ? m_dataSet->fieldIndex(this) : -1; }
+
+void TField::setIndex(int index)
+{
+    if (m_dataSet)
+        m_dataSet->moveField(this, index);
+}
+
+void TField::layoutChanged()
+{
+    if (m_dataSet)
+        m_dataSet->notifyLayoutChanged();
+}
+
 bool TField::IsNull() const
 {
     const storage::Value& value = rawValue();

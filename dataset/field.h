@@ -7,6 +7,11 @@
 // A field reads and writes the table's current row (or the row a record filter
 // is looking at). Writing is allowed only in edit or insert state; it sets the
 // table's modified mark and tells the controls of the change.
+//
+// The field list's layout (each field's place, visibility, label and display
+// width) is the controls' to change at any time: a grid moving a column moves
+// the field, and every control showing the fields hears of it through the
+// table's layout notification.
 
 #include "platform/storage/storage.h"
 
@@ -37,7 +42,18 @@ public:
     void setSize(int size) { m_size = size; }
     // Characters a grid column gives the field.
     int DisplayWidth() const { return m_displayWidth; }
-    void setDisplayWidth(int width) { m_displayWidth = width; }
+    void setDisplayWidth(int width);
+    // The name controls show for the field: its field name while none is set.
+    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
+    void setDisplayLabel(const QString& label);
+    // Whether controls that show every field (a grid) show this one.
+    bool Visible() const { return m_visible; }
+    void setVisible(bool visible);
+    // The field's place in its table's field list, from 0 (-1 without a
+    // table). Setting it moves the field there, the others closing up; a
+    // place beyond the end is the last one.
+    int Index() const;
+    void setIndex(int index);
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
@@ -63,6 +79,7 @@ protected:
     void setRawValue(storage::Value value);
     // An error raised in this field's name, prefixed with its table's name.
     [[noreturn]] void fail(const QString& message) const;
+    void layoutChanged();
 
 private:
     friend class TwwTable;
@@ -73,6 +90,8 @@ private:
     bool m_required = false;
     int m_size = 0;
     int m_displayWidth = 10;
+    QString m_displayLabel;
+    bool m_visible = true;
     bool m_readOnly = false;
     int m_column = -1;  // set by the table while it is open
 };

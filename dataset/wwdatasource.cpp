@@ -67,6 +67,11 @@ void TwwDataSource::notifyUpdateData()
     forEachLink([](TDataLink* link) { link->updateData(); });
 }
 
+void TwwDataSource::notifyLayoutChanged()
+{
+    forEachLink([](TDataLink* link) { link->layoutChanged(); });
+}
+
 bool TwwDataSource::notifyFocus(TField* field)
 {
     const std::vector<TDataLink*> links = m_links;

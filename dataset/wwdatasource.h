@@ -39,6 +39,7 @@ private:
     void notifyDataChanged();
     void notifyFieldChanged(TField* field);
     void notifyUpdateData();
+    void notifyLayoutChanged();
     bool notifyFocus(TField* field);
     template <class F>
     void forEachLink(F&& f);

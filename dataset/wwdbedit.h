@@ -27,6 +27,8 @@ public:
     QString DataField() const { return m_link.FieldName(); }
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     TField* Field() const { return m_link.Field(); }
+    // Typing not yet written into the field.
+    bool Modified() const { return m_link.IsModified(); }
 
     // Runs first for every key pressed in the edit, before the edit handles
     // it; a handler that accepts the event keeps the edit from handling it.

@@ -36,6 +36,67 @@ struct TwwDBGridIntl {
     QString MemoDialogOK = QStringLiteral("&OK");
 };
 
+struct TwwFilterDialogIntl {
+    QString FieldsHeading = QStringLiteral("&Fields");
+    QString AllTab = QStringLiteral("&All");
+    QString SearchedTab = QStringLiteral("&Searched");
+    QString FieldsTabHint = QStringLiteral("Show all fields or only currently searched fields");
+    QString FieldOrder = QStringLiteral("Field Order");
+    QString Alphabetic = QStringLiteral("Alpha&betic");
+    QString Logical = QStringLiteral("&Logical");
+    QString FieldOrderHint = QStringLiteral("Sort field list alphabetically or in their natural logical order");
+    QString FieldCriteria = QStringLiteral("Field Criteria");
+    QString ByValue = QStringLiteral("By &Value");
+    QString ByRange = QStringLiteral("By &Range");
+    QString ViewSummary = QStringLiteral("View Su&mmary");
+    QString ViewSummaryHint = QStringLiteral("View summary of current search criteria");
+    QString NewSearch = QStringLiteral("&New Search");
+    QString NewSearchHint = QStringLiteral("Start a new search");
+    QString FieldValue = QStringLiteral("Field &Value");
+    QString FieldValueHint = QStringLiteral("Enter field's search value");
+    QString ClearValue = QStringLiteral("&Clear");
+    QString ClearValueHint = QStringLiteral("Clear the current field's search value");
+    QString SearchType = QStringLiteral("Search Type");
+    QString SearchTypeHint = QStringLiteral("Specify how the Field Value should be compared");
+    QString ExactMatch = QStringLiteral("&Exact Match");
+    QString MatchStart = QStringLiteral("&Partial Match at Beginning");
+    QString MatchAny = QStringLiteral("Partial Match Any&where");
+    QString CaseSensitive = QStringLiteral("Case Sensi&tive");
+    QString CaseSensitiveHint = QStringLiteral("Searching is case-sensitive");
+    QString NonMatching = QStringLiteral("N&on-matching records");
+    QString NonMatchingHint = QStringLiteral("Show records that do not match the field value criteria");
+    QString StartingRange = QStringLiteral("&Starting Range");
+    QString StartingRangeHint = QStringLiteral("Enter starting range for field");
+    QString ClearStart = QStringLiteral("&Clear");
+    QString ClearStartHint = QStringLiteral("Clear starting range for field");
+    QString EndingRange = QStringLiteral("En&ding Range");
+    QString EndingRangeHint = QStringLiteral("Enter ending range for field");
+    QString ClearEnd = QStringLiteral("Cl&ear");
+    QString ClearEndHint = QStringLiteral("Clear ending range for field");
+    QString OK = QStringLiteral("&OK");
+    QString Cancel = QStringLiteral("Cancel");
+
+    QString SummaryCaption = QStringLiteral("Show Search Summary");
+    QString SummaryField = QStringLiteral("Field");
+    QString SummarySearchType = QStringLiteral("Search Type");
+    QString SummaryValue = QStringLiteral("Value");
+
+    QString NoCriteria = QStringLiteral("You have not selected any search criteria");
+    QString DatasetNotActive = QStringLiteral("Dataset must be active to perform local filtering (FilterMethod=fdByFilter).");
+    QString SameOperators = QStringLiteral("And and Or Operators have the same value.");
+};
+
+struct TwwRecordViewIntl {
+    QString Caption = QStringLiteral("Record View");
+    QString OK = QStringLiteral("&OK");
+    QString Cancel = QStringLiteral("Cancel");
+    QString NoDataSource = QStringLiteral("DataSource or DataSource.DataSet not defined.");
+    QString DataSetNotActive = QStringLiteral("DataSet must be active.");
+    QString ConfirmSave = QStringLiteral("Changes have been made!  Do you wish to save your changes?");
+    QString ConfirmCancelMemo = QStringLiteral("Changes have been made!  Are you sure you wish to cancel?");
+    QString MemoCancel = QStringLiteral("Cancel");
+};
+
 struct TwwRichEditPopupMenuLabels {
     QString Edit = QStringLiteral("&Edit");
     QString View = QStringLiteral("&View");
@@ -216,6 +277,8 @@ struct TwwRichEditIntl {
 struct TwwIntl {
     TwwDBNavigatorIntl Navigator;
     TwwDBGridIntl Grid;
+    TwwFilterDialogIntl FilterDialog;
+    TwwRecordViewIntl RecordView;
     TwwRichEditIntl RichEdit;
 
     static TwwIntl& instance();

@@ -6,6 +6,7 @@
 #include "dataset/wwdatasource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,14 @@ void TwwTable::setOnFilterRecord(TFilterRecordEvent filter)
 {
     const bool wasActive = filterActive();
     m_onFilterRecord = std::move(filter);
+    if (Active() && (wasActive || filterActive()))
+        First();
+}
+
+void TwwTable::setFilterCondition(TFilterView::Condition condition, storage::Memos memos)
+{
+    const bool wasActive = filterActive();
+    m_view = condition ? std::make_unique<TFilterView>(std::move(condition), memos) : nullptr;
     if (Active() && (wasActive || filterActive()))
         First();
 }
@@ -658,6 +667,8 @@ std::int64_t TwwTable::RecordCount() const
         return -1;
     if (!filterActive())
         return m_table->rowCount();
+    if (m_view && !m_onFilterRecord)
+        return std::int64_t(view()->size());
     std::optional<storage::Row> row = firstVisible();
     if (!row)
         return 0;
@@ -670,6 +681,13 @@ std::int64_t TwwTable::RecNo() const
         return -1;
     if (!filterActive())
         return m_table->rowNumber(m_current->id);
+    if (m_view && !m_onFilterRecord) {
+        TFilterView* kept = view();
+        if (const std::optional<std::size_t> index = kept->indexOf(m_current->id))
+            return std::int64_t(*index) + 1;
+        const std::optional<std::size_t> before = kept->lastBefore(*m_table, m_current->id);
+        return before ? std::int64_t(*before) + 2 : 1;
+    }
     return 1 + std::int64_t(collect(Direction::Backward, m_current->id, std::size_t(-1)).size());
 }
 
@@ -684,6 +702,9 @@ void TwwTable::setRecNo(std::int64_t number)
     if (number >= 1) {
         if (!filterActive()) {
             row = m_table->rowAt(number, storage::Memos::Load);
+        } else if (m_view && !m_onFilterRecord) {
+            if (std::uint64_t(number) <= view()->size())
+                row = readFull(m_view->at(std::size_t(number - 1)));
         } else if (std::optional<storage::Row> first = firstVisible()) {
             if (number == 1) {
                 row = first;
@@ -762,7 +783,42 @@ void TwwTable::addField(TField* field)
     m_fields.push_back(field);
 }
 
+// Fields join and leave only while the table is closed (or goes), so the
+// controls lay out again at the next opening rather than here.
 void TwwTable::removeField(TField* field) { std::erase(m_fields, field); }
+
+int TwwTable::fieldIndex(const TField* field) const
+{
+    const auto at = std::find(m_fields.begin(), m_fields.end(), field);
+    return at == m_fields.end() ? -1 : int(at - m_fields.begin());
+}
+
+void TwwTable::moveField(TField* field, int index)
+{
+    const int from = fieldIndex(field);
+    const int to = std::clamp(index, 0, FieldCount() - 1);
+    if (from < 0 || from == to)
+        return;
+    m_fields.erase(m_fields.begin() + from);
+    m_fields.insert(m_fields.begin() + to, field);
+    notifyLayoutChanged();
+}
+
+void TwwTable::changeFieldLayout(const std::function<void()>& change)
+{
+    ++m_layoutHeld;
+    try {
+        change();
+    } catch (...) {
+        --m_layoutHeld;
+        if (m_layoutHeld == 0 && std::exchange(m_layoutPending, false))
+            notifyLayoutChanged();
+        throw;
+    }
+    --m_layoutHeld;
+    if (m_layoutHeld == 0 && std::exchange(m_layoutPending, false))
+        notifyLayoutChanged();
+}
 
 const storage::Value& TwwTable::valueAt(int column) const
 {
@@ -799,11 +855,28 @@ void TwwTable::focusField(TField* field)
 
 // ---- rows through the filter
 
-bool TwwTable::filterActive() const { return m_filtered && m_onFilterRecord; }
+bool TwwTable::filterActive() const { return m_filtered && (m_onFilterRecord || m_view); }
+
+TFilterView* TwwTable::view() const
+{
+    if (!m_view || !m_table)
+        return nullptr;
+    m_view->update(*m_table);
+    return m_view.get();
+}
 
 bool TwwTable::accepts(const storage::Row& row) const
 {
     if (!filterActive())
+        return true;
+    if (TFilterView* kept = view(); kept && !kept->indexOf(row.id))
+        return false;
+    return filterAccepts(row);
+}
+
+bool TwwTable::filterAccepts(const storage::Row& row) const
+{
+    if (!m_onFilterRecord)
         return true;
     struct Restore {
         const storage::Row*& slot;
@@ -821,6 +894,8 @@ std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId 
     std::vector<storage::Row> out;
     if (count == 0)
         return out;
+    if (filterActive() && m_view)
+        return collectFromView(direction, from, count);
     // A filter may look at any field, memos included.
     const storage::Memos memos = filterActive() ? storage::Memos::Load : storage::Memos::Skip;
     storage::RowId cursor = from;
@@ -843,6 +918,34 @@ std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId 
     return out;
 }
 
+std::vector<storage::Row> TwwTable::collectFromView(Direction direction, storage::RowId from, std::size_t count) const
+{
+    TFilterView* kept = view();
+    // Kept rows are read a batch at a time: the record filter may still
+    // refuse some, and then more are read.
+    constexpr std::size_t Batch = 32;
+    std::vector<storage::Row> out;
+    const bool forward = direction == Direction::Forward;
+    std::size_t next = 0;  // forward: the next index; backward: one past it
+    if (forward) {
+        next = kept->firstAfter(*m_table, from);
+    } else {
+        const std::optional<std::size_t> last = kept->lastBefore(*m_table, from);
+        next = last ? *last + 1 : 0;
+    }
+    while (out.size() < count && (forward ? next < kept->size() : next > 0)) {
+        const std::size_t take = std::min(Batch, std::max<std::size_t>(1, count - out.size()));
+        std::vector<storage::RowId> ids;
+        for (; ids.size() < take && (forward ? next < kept->size() : next > 0);)
+            ids.push_back(kept->at(forward ? next++ : --next));
+        for (storage::Row& row : m_table->readRows(ids, kept->memos())) {
+            if (out.size() < count && filterAccepts(row))
+                out.push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
 std::optional<storage::Row> TwwTable::readFull(storage::RowId id) const
 {
     return m_table->read(id, storage::Memos::Load);
@@ -850,6 +953,14 @@ std::optional<storage::Row> TwwTable::readFull(storage::RowId id) const
 
 std::optional<storage::Row> TwwTable::firstVisible() const
 {
+    if (filterActive() && m_view) {
+        for (std::size_t i = 0; i < view()->size(); ++i) {
+            std::optional<storage::Row> row = readFull(m_view->at(i));
+            if (row && filterAccepts(*row))
+                return row;
+        }
+        return std::nullopt;
+    }
     std::optional<storage::Row> row = m_table->first(storage::Memos::Load);
     if (!row || accepts(*row))
         return row;
@@ -859,6 +970,14 @@ std::optional<storage::Row> TwwTable::firstVisible() const
 
 std::optional<storage::Row> TwwTable::lastVisible() const
 {
+    if (filterActive() && m_view) {
+        for (std::size_t i = view()->size(); i-- > 0;) {
+            std::optional<storage::Row> row = readFull(m_view->at(i));
+            if (row && filterAccepts(*row))
+                return row;
+        }
+        return std::nullopt;
+    }
     std::optional<storage::Row> row = m_table->last(storage::Memos::Load);
     if (!row || accepts(*row))
         return row;
@@ -944,6 +1063,17 @@ void TwwTable::notifyFieldChanged(TField* field)
     for (const QPointer<TwwDataSource>& source : std::vector(m_dataSources))
         if (source)
             source->notifyFieldChanged(field);
+}
+
+void TwwTable::notifyLayoutChanged()
+{
+    if (m_layoutHeld > 0) {
+        m_layoutPending = true;
+        return;
+    }
+    for (const QPointer<TwwDataSource>& source : std::vector(m_dataSources))
+        if (source)
+            source->notifyLayoutChanged();
 }
 
 void TwwTable::notifyUpdateData()

@@ -46,6 +46,7 @@
 
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
+#include "dataset/filterview.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/storage.h"
 
@@ -118,6 +119,13 @@ public:
     // is set. While it runs, the fields read the row it is asked about.
     TFilterRecordEvent OnFilterRecord() const { return m_onFilterRecord; }
     void setOnFilterRecord(TFilterRecordEvent filter);
+    // A condition on a row's values alone that the cursor tests once per
+    // change of the table and keeps the answers of, instead of asking the
+    // record filter about every row it passes over: while Filtered, a row
+    // failing it is hidden without reaching OnFilterRecord, which still
+    // decides on every row that meets it. `memos` says whether the condition
+    // and the record filter look at memos. An empty condition drops it.
+    void setFilterCondition(TFilterView::Condition condition, storage::Memos memos = storage::Memos::Load);
     bool Filtered() const { return m_filtered; }
     // Changing it on an open table leaves edits and goes to the first row.
     void setFiltered(bool filtered);
@@ -174,6 +182,10 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     TField* FindField(const QString& name) const;  // case-insensitive; nullptr
     TField* FieldByName(const QString& name) const;  // "Field '%s' not found"
+    // Runs `change` with the layout notification held back, then tells the
+    // controls once when the field list's layout changed meanwhile, so that a
+    // control rearranging many fields is not rebuilt at each step.
+    void changeFieldLayout(const std::function<void()>& change);
 
     // The window of rows for controls that show several; the current row is
     // ActiveRecord within it. In insert state the new row is part of it.
@@ -222,6 +234,11 @@ private:
 
     bool filterActive() const;
     bool accepts(const storage::Row& row) const;
+    // The record filter alone, for a row the condition kept.
+    bool filterAccepts(const storage::Row& row) const;
+    // The kept rows, up to date; nullptr without a condition.
+    TFilterView* view() const;
+    std::vector<storage::Row> collectFromView(Direction direction, storage::RowId from, std::size_t count) const;
     std::vector<storage::Row> collect(Direction direction, storage::RowId from, std::size_t count) const;
     std::optional<storage::Row> firstVisible() const;
     std::optional<storage::Row> lastVisible() const;
@@ -241,6 +258,8 @@ private:
     void setValueAt(TField* field, storage::Value value);
     void addField(TField* field);
     void removeField(TField* field);
+    int fieldIndex(const TField* field) const;
+    void moveField(TField* field, int index);
 
     void addDataSource(TwwDataSource* source);
     void removeDataSource(TwwDataSource* source);
@@ -248,6 +267,7 @@ private:
     void notifyDataChanged();
     void notifyFieldChanged(TField* field);
     void notifyUpdateData();
+    void notifyLayoutChanged();
 
     QString m_databaseName;
     QString m_tableName;
@@ -261,6 +281,7 @@ private:
     // time a post needs them; dropped at close and when the masks change.
     std::optional<std::vector<std::optional<storage::Picture>>> m_pictures;
     TFilterRecordEvent m_onFilterRecord;
+    std::unique_ptr<TFilterView> m_view;
     bool m_filtered = false;
 
     std::unique_ptr<storage::Table> m_table;
@@ -279,6 +300,8 @@ private:
     int m_activeRecord = 0;
 
     std::vector<TField*> m_fields;
+    int m_layoutHeld = 0;          // inside changeFieldLayout
+    bool m_layoutPending = false;  // a layout change waits for its end
     bool m_dynamicFields = false;
     std::vector<QPointer<TwwDataSource>> m_dataSources;
 };

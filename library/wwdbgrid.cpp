@@ -40,6 +40,7 @@ TwwDBGrid::TwwDBGrid(QWidget* parent) : QAbstractScrollArea(parent)
     m_link.OnStateChange = [this] { stateChanged(); };
     m_link.OnDataChange = [this] { dataChanged(); };
     m_link.OnFieldChange = [this](TField*) { viewport()->update(); };
+    m_link.OnLayoutChange = [this] { layoutColumns(); };
 
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { guarded([&] { verticalAction(action); }); });
@@ -54,6 +55,7 @@ TwwDBGrid::TwwDBGrid(QWidget* parent) : QAbstractScrollArea(parent)
 void TwwDBGrid::setDataSource(TwwDataSource* source)
 {
     m_link.setDataSource(source);
+    m_opened = DataSet() && DataSet()->Active();
     applyColumns();
 }
 
@@ -72,7 +74,7 @@ void TwwDBGrid::setTitleColor(const QColor& colour)
 void TwwDBGrid::setTitleFont(const QFont& font)
 {
     m_titleFont = font;
-    applyColumns();
+    layoutColumns();
 }
 
 void TwwDBGrid::setTitleLines(int lines)
@@ -173,9 +175,12 @@ void TwwDBGrid::stateChanged()
 {
     TwwTable* table = DataSet();
     const bool active = table && table->Active();
-    if (active && m_columns.empty())
+    if (active && !m_opened) {
+        m_opened = true;
         applyColumns();  // just opened
+    }
     if (!active) {
+        m_opened = false;
         m_columns.clear();
         m_thumb.forget();
     }
@@ -224,29 +229,59 @@ void TwwDBGrid::moveToWindowRow(int row)
 
 void TwwDBGrid::applyColumns()
 {
-    m_columns.clear();
     TwwTable* table = DataSet();
+    if (table && table->Active() && !m_selected.isEmpty()) {
+        table->changeFieldLayout([&] {
+            for (TField* field : table->Fields())
+                field->setVisible(false);
+            for (int i = 0; i < m_selected.size(); ++i) {
+                const QStringList parts = m_selected[i].split(QLatin1Char('\t'));
+                TField* field = table->FindField(parts.value(0));
+                if (!field)
+                    continue;
+                bool ok = false;
+                const int characters = parts.value(1).toInt(&ok);
+                if (ok && characters > 0)
+                    field->setDisplayWidth(characters);
+                if (parts.size() > 2)
+                    field->setDisplayLabel(parts[2]);
+                field->setIndex(i);
+                field->setVisible(true);
+            }
+        });
+    }
+    layoutColumns();
+}
+
+void TwwDBGrid::layoutColumns()
+{
+    TwwTable* table = DataSet();
+    std::vector<Column> previous;
+    previous.swap(m_columns);
     if (!table || !table->Active()) {
         viewport()->update();
         return;
     }
-    // Only the listed fields are shown, in the list's order.
+    TField* selected = m_selectedColumn < int(previous.size()) ? previous[std::size_t(m_selectedColumn)].field.data()
+                                                               : nullptr;
     const QFontMetrics data(font());
     const QFontMetrics title(m_titleFont);
-    for (const QString& line : m_selected) {
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        TField* field = table->FindField(parts.value(0));
-        if (!field)
+    for (TField* field : table->Fields()) {
+        if (!field->Visible())
             continue;
-        bool ok = false;
-        const int characters = parts.value(1).toInt(&ok);
-        if (ok && characters > 0)
-            field->setDisplayWidth(characters);
         Column column;
         column.field = field;
-        column.title = parts.size() > 2 ? parts[2] : field->FieldName();
+        column.title = field->DisplayLabel();
+        column.displayWidth = field->DisplayWidth();
         column.width = std::max(field->DisplayWidth() * data.horizontalAdvance(QLatin1Char('0')) + 4,
                                 title.horizontalAdvance(column.title) + 4);
+        for (const Column& before : previous)
+            if (before.field == field && before.resized && before.displayWidth == column.displayWidth) {
+                column.width = before.width;
+                column.resized = true;
+            }
+        if (field == selected)
+            m_selectedColumn = columnCount();
         m_columns.push_back(column);
     }
     m_selectedColumn = std::clamp(m_selectedColumn, 0, std::max(0, columnCount() - 1));
@@ -592,6 +627,7 @@ void TwwDBGrid::mouseMoveEvent(QMouseEvent* event)
     if (m_drag == Drag::Resize) {
         Column& column = m_columns[std::size_t(m_dragColumn)];
         column.width = std::max(MinColumnWidth, at.x() - columnLeft(m_dragColumn));
+        column.resized = true;
         viewport()->update();
         return;
     }
@@ -606,15 +642,12 @@ void TwwDBGrid::mouseReleaseEvent(QMouseEvent* event)
         int target = hit.column;
         if (target < 0)
             target = event->position().x() < IndicatorWidth ? m_leftColumn : columnCount() - 1;
-        if (target != m_dragColumn) {
-            const Column moved = m_columns[std::size_t(m_dragColumn)];
-            TField* selected = columnField(m_selectedColumn);
-            m_columns.erase(m_columns.begin() + m_dragColumn);
-            m_columns.insert(m_columns.begin() + target, moved);
-            for (int c = 0; c < columnCount(); ++c)
-                if (columnField(c) == selected)
-                    m_selectedColumn = c;
-        }
+        // The field takes the place of the one under the drop, so the
+        // columns (and every control showing the fields) follow.
+        TField* moved = columnField(m_dragColumn);
+        TField* onto = columnField(target);
+        if (target != m_dragColumn && moved && onto)
+            moved->setIndex(onto->Index());
         viewport()->update();
     }
     m_drag = Drag::None;

@@ -8,10 +8,18 @@
 // It follows the table's current record and moves it on clicks, the wheel,
 // the scroll bar and navigation keys; it never writes a field.
 //
+// The columns are the table's visible fields in the table's field order, each
+// titled with the field's display label and as wide as its display width; the
+// grid lays them out again whenever the field list's layout changes.
+//
 // The column list (Selected) has one line per column: field name, width in
-// characters and title, separated by tabs. It is applied at every opening of
-// the table; lines naming no field are skipped. Columns moved or resized by
-// dragging keep their place and width until the grid goes.
+// characters and title, separated by tabs. It is applied to the table's fields
+// at every opening of the table: every field is hidden, then each listed one
+// takes the line's width and title, moves to the line's place and is shown;
+// lines naming no field are skipped. An empty list leaves the fields as they
+// are. Dragging a title moves its field in the table's field list; a column
+// resized by dragging keeps its width until its field's display width changes
+// or the table closes.
 
 #include "library/wwgriddatalink.h"
 #include "library/wwthumbtracker.h"
@@ -93,6 +101,8 @@ private:
         QPointer<TField> field;
         QString title;
         int width = 0;
+        int displayWidth = 0;  // the field's, when the width was set
+        bool resized = false;  // dragged to its width
     };
     struct Hit {
         int row = -1;     // data row in the window; -1 for the title row or below the rows
@@ -103,7 +113,10 @@ private:
 
     void stateChanged();
     void dataChanged();
+    // Applies the column list to the table's fields, then lays out.
     void applyColumns();
+    // The columns from the table's visible fields.
+    void layoutColumns();
     void updateBufferCount();
     void syncScrollBars();
     void verticalAction(int action);
@@ -139,6 +152,7 @@ private:
     int m_titleLines = 1;
     bool m_appended = false;  // the grid appended the row being inserted
     bool m_syncing = false;
+    bool m_opened = false;  // the column list was applied to this opening
     int m_wheelRest = 0;
 
     TwwThumbTracker m_thumb;  // the vertical thumb's row number

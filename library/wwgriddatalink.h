@@ -11,6 +11,7 @@ public:
     std::function<void()> OnStateChange;
     std::function<void()> OnDataChange;
     std::function<void(TField*)> OnFieldChange;
+    std::function<void()> OnLayoutChange;
 
 protected:
     void stateChanged() override
@@ -27,5 +28,10 @@ protected:
     {
         if (OnFieldChange)
             OnFieldChange(field);
+    }
+    void layoutChanged() override
+    {
+        if (OnLayoutChange)
+            OnLayoutChange();
     }
 };

@@ -1,7 +1,10 @@
 #pragma once
-// The view-only memo dialog a read-only grid opens on a memo cell: the field's
-// stored content as plain text, and an OK button. OK, Esc, F2 and Ctrl+Enter
-// close it; nothing is written back.
+// The memo dialog: a field's stored content as plain text. View-only (as a
+// read-only grid opens it on a memo cell) it has an OK button, and OK, Esc,
+// F2 and Ctrl+Enter close it; nothing is written back. Editable, OK starts
+// disabled until the text changes, a Cancel button stands beside it, F2 and
+// Ctrl+Enter close with OK, Esc with Cancel, and closing a changed text
+// other than by OK asks first; the caller stores text() after OK.
 
 #include <QDialog>
 
@@ -16,6 +19,13 @@ public:
 
     QPlainTextEdit* memo() const { return m_memo; }
     QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    void setEditable(bool editable);
+    bool editable() const { return m_editable; }
+    QString text() const;
+
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,4 +36,7 @@ private:
 
     QPlainTextEdit* m_memo;
     QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_editable = false;
+    bool m_changed = false;
 };

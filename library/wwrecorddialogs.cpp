@@ -1,11 +1,14 @@
 #include "library/wwrecorddialogs.h"
 
 #include "library/wwdialogregistry.h"
+#include "library/wwfilterdialog.h"
+#include "library/wwrecordviewdialog.h"
 
 void registerRecordDialogs()
 {
-    // TwwFilterDialog, TwwRecordViewDialog, TwwLocateDialog and
-    // TwwSearchDialog are entered here, each with
-    // TwwDialogRegistry::registerClass<TwwLocateDialog>(), as they are
-    // written; until then their buttons stay out of the register window.
+    // TwwLocateDialog and TwwSearchDialog join here as
+    // they are written; until then their buttons stay out of the register
+    // window.
+    TwwDialogRegistry::registerClass<TwwFilterDialog>();
+    TwwDialogRegistry::registerClass<TwwRecordViewDialog>();
 }

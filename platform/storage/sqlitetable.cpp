@@ -280,6 +280,21 @@ std::int64_t SqliteTable::rowCount() const
     return st.step() ? st.integer(0) : -1;
 }
 
+std::uint64_t SqliteTable::dataVersion() const
+{
+    // data_version moves when another connection commits; this
+    // connection's own writes show in its count of changes.
+    Statement st = m_db->prepare("PRAGMA data_version");
+    const std::int64_t others = st.step() ? st.integer(0) : 0;
+    const std::int64_t own = sqlite3_total_changes64(m_db->handle());
+    if (others != m_othersSeen || own != m_ownSeen) {
+        m_othersSeen = others;
+        m_ownSeen = own;
+        ++m_version;
+    }
+    return m_version;
+}
+
 std::optional<Row> SqliteTable::first(Memos memos) const
 {
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1");
@@ -298,6 +313,36 @@ std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id = ?");
     st.bind(1, id);
     return one(st, memos);
+}
+
+std::vector<Row> SqliteTable::readRows(const std::vector<RowId>& ids, Memos memos) const
+{
+    // A fixed number of parameters a statement, so that one prepared
+    // statement serves every call; the ones left over stay NULL, which no
+    // id equals.
+    constexpr std::size_t kBatch = 32;
+    std::string marks;
+    for (std::size_t i = 0; i < kBatch; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    const std::string sql = "SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id IN (" + marks + ")";
+    std::map<RowId, Row> found;
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
+        Statement st = m_db->prepare(sql);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            if (start + i < ids.size())
+                st.bind(int(i) + 1, ids[start + i]);
+            else
+                st.bindNull(int(i) + 1);
+        }
+        for (Row& row : rows(st, memos))
+            found.emplace(row.id, std::move(row));
+    }
+    std::vector<Row> out;
+    out.reserve(found.size());
+    for (RowId id : ids)
+        if (const auto it = found.find(id); it != found.end())
+            out.push_back(it->second);
+    return out;
 }
 
 Row SqliteTable::require(RowId id, Memos memos) const

@@ -41,9 +41,11 @@ public:
     const TableSchema& schema() const override { return m_layout->schema(); }
 
     std::int64_t rowCount() const override;
+    std::uint64_t dataVersion() const override;
     std::optional<Row> first(Memos memos) const override;
     std::optional<Row> last(Memos memos) const override;
     std::optional<Row> read(RowId id, Memos memos) const override;
+    std::vector<Row> readRows(const std::vector<RowId>& ids, Memos memos) const override;
     Row require(RowId id, Memos memos) const override;
     std::vector<Row> after(RowId id, int count, Memos memos) const override;
     std::vector<Row> before(RowId id, int count, Memos memos) const override;
@@ -101,6 +103,11 @@ private:
     std::shared_ptr<RowLocks> m_locks;    // null when read-only
     std::set<RowId> m_held;
     mutable std::map<RowId, std::int64_t> m_places;
+    // dataVersion(): SQLite's counts of other connections' commits and of
+    // this connection's changes when last asked, and the number given.
+    mutable std::int64_t m_othersSeen = -1;
+    mutable std::int64_t m_ownSeen = -1;
+    mutable std::uint64_t m_version = 0;
 };
 
 }  // namespace storage

@@ -161,10 +161,18 @@ public:
     virtual const TableSchema& schema() const = 0;
 
     virtual std::int64_t rowCount() const = 0;
+    // A number that changes whenever the rows may have changed since it was
+    // last asked: a write through this opening, or one another process
+    // committed. What a caller derived from the rows stays good while it
+    // stays the same.
+    virtual std::uint64_t dataVersion() const = 0;
 
     virtual std::optional<Row> first(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> last(Memos memos = Memos::Load) const = 0;
     virtual std::optional<Row> read(RowId id, Memos memos = Memos::Load) const = 0;  // nullopt: gone
+    // The rows of `ids` that still exist, in the order of `ids`: one read for
+    // rows that lie apart in the table.
+    virtual std::vector<Row> readRows(const std::vector<RowId>& ids, Memos memos = Memos::Skip) const = 0;
     // As read(), but a row that is gone raises RowDeleted.
     virtual Row require(RowId id, Memos memos = Memos::Load) const = 0;
     // Up to `count` rows after (or before) `id` in table order, nearest first.

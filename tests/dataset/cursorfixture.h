@@ -71,6 +71,7 @@ protected:
     {
         events.push_back("field " + (field ? field->FieldName().toStdString() : std::string("*")));
     }
+    void layoutChanged() override { events.push_back("layout"); }
 
 private:
     TwwTable* m_table;

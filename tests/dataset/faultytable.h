@@ -27,6 +27,11 @@ public:
     bool readOnly() const override { return m_table->readOnly(); }
     const storage::TableSchema& schema() const override { return m_table->schema(); }
     std::int64_t rowCount() const override { return reading(), m_table->rowCount(); }
+    std::vector<storage::Row> readRows(const std::vector<storage::RowId>& ids, storage::Memos memos) const override
+    {
+        return reading(), m_table->readRows(ids, memos);
+    }
+    std::uint64_t dataVersion() const override { return m_table->dataVersion(); }
     std::optional<storage::Row> first(storage::Memos memos) const override { return reading(), m_table->first(memos); }
     std::optional<storage::Row> last(storage::Memos memos) const override { return reading(), m_table->last(memos); }
     std::optional<storage::Row> read(storage::RowId id, storage::Memos memos) const override

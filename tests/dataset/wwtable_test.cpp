@@ -857,3 +857,80 @@ TEST(Locating, AValueForEachFieldIsNeeded)
     EXPECT_EQ(messageOf([&] { t->Locate(QStringLiteral("Ano"), {QStringLiteral("1")}); }),
               "TabMemoria: Field 'Ano' not found");
 }
+
+// ---- the field list's layout
+
+namespace {
+
+std::vector<std::string> fieldOrder(const TwwTable* t)
+{
+    std::vector<std::string> names;
+    for (const TField* field : t->Fields())
+        names.push_back(field->FieldName().toStdString() + "@" + std::to_string(field->Index()));
+    return names;
+}
+
+}  // namespace
+
+TEST(FieldLayout, MovingAFieldClosesUpTheOthersAndTellsTheControlsOnce)
+{
+    CursorFixture f;
+    TwwTable* t = f.openOn({"A"});
+    TField* texto = t->FieldByName(QStringLiteral("Texto"));
+    texto->setIndex(0);
+    EXPECT_THAT(fieldOrder(t), ElementsAre("Texto@0", "Titulo@1", "Autor@2", "Assunto@3", "PrimeiraLinha@4"));
+    EXPECT_THAT(f.recorder().take(), ElementsAre("layout"));
+
+    texto->setIndex(99);  // beyond the end: the last place
+    EXPECT_THAT(fieldOrder(t), ElementsAre("Titulo@0", "Autor@1", "Assunto@2", "PrimeiraLinha@3", "Texto@4"));
+    t->FieldByName(QStringLiteral("Autor"))->setIndex(-3);
+    EXPECT_EQ(t->Fields().front()->FieldName(), QStringLiteral("Autor"));
+    f.recorder().take();
+
+    // Nothing changed, nothing heard.
+    texto->setIndex(4);
+    texto->setVisible(true);
+    texto->setDisplayWidth(texto->DisplayWidth());
+    texto->setDisplayLabel(QString());
+    EXPECT_TRUE(f.recorder().take().empty());
+
+    // The fields still read their own columns after the move.
+    EXPECT_EQ(CursorFixture::title(t), "A");
+    EXPECT_EQ(t->Fields().front()->AsString(), QStringLiteral("Autor A"));
+}
+
+TEST(FieldLayout, LabelsWidthsAndVisibilityAreHeardAndBatchedChangesOnlyOnceAtTheEnd)
+{
+    CursorFixture f;
+    TwwTable* t = f.openOn({"A"});
+    TField* autor = t->FieldByName(QStringLiteral("Autor"));
+    EXPECT_EQ(autor->DisplayLabel(), QStringLiteral("Autor"));  // the name while none is set
+    autor->setDisplayLabel(QStringLiteral("Quem escreveu"));
+    EXPECT_EQ(autor->DisplayLabel(), QStringLiteral("Quem escreveu"));
+    autor->setDisplayWidth(12);
+    autor->setVisible(false);
+    EXPECT_THAT(f.recorder().take(), ElementsAre("layout", "layout", "layout"));
+
+    t->changeFieldLayout([&] {
+        for (TField* field : t->Fields())
+            field->setVisible(false);
+        autor->setIndex(3);
+        EXPECT_TRUE(f.recorder().events.empty());
+    });
+    EXPECT_THAT(f.recorder().take(), ElementsAre("layout"));
+
+    // A change that fails half way still tells of what it did.
+    EXPECT_THROW(t->changeFieldLayout([&] {
+        autor->setVisible(true);
+        throw Exception("stop");
+    }),
+                 Exception);
+    EXPECT_THAT(f.recorder().take(), ElementsAre("layout"));
+    EXPECT_TRUE(autor->Visible());
+
+    // The layout outlives a closing of the table: it belongs to the fields.
+    t->Close();
+    t->Open();
+    EXPECT_EQ(autor->Index(), 3);
+    EXPECT_EQ(autor->DisplayWidth(), 12);
+}

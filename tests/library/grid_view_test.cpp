@@ -166,6 +166,55 @@ TEST_F(GridView, DraggingTitlesResizesAndMovesColumns)
     EXPECT_EQ(grid->columnField(0), field("Autor"));
     EXPECT_EQ(grid->columnField(1), field("Titulo"));
     EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("A1"));
+    // The move is the table's: its field list changed, and the resized title
+    // column kept its width.
+    EXPECT_EQ(field("Autor")->Index(), 0);
+    EXPECT_EQ(field("Titulo")->Index(), 1);
+    EXPECT_EQ(grid->columnWidth(1), edge - 200 - TwwDBGrid::IndicatorWidth);
+
+    // Dragged rightwards, onto the last column, the field goes last.
+    const QPoint first(grid->cellRect(0, 0).center().x(), y);
+    grid->horizontalScrollBar()->setValue(4);
+    const QPoint last(grid->cellRect(0, 4).center().x(), y);
+    grid->horizontalScrollBar()->setValue(0);
+    QTest::mousePress(vp, Qt::LeftButton, {}, first);
+    QTest::mouseMove(vp, first + QPoint(10, 0));
+    grid->horizontalScrollBar()->setValue(4);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, last);
+    EXPECT_EQ(grid->columnField(4), field("Autor"));
+    EXPECT_EQ(field("Autor")->Index(), 4);
+    EXPECT_EQ(field("Texto")->Index(), 3);
+}
+
+TEST_F(GridView, ColumnsFollowTheFieldListAsOtherControlsChangeIt)
+{
+    openWith(2);
+    makeGrid();
+    const int digit = QFontMetrics(grid->font()).horizontalAdvance(QLatin1Char('0'));
+    grid->setSelectedColumn(1);  // Autor
+
+    table->changeFieldLayout([&] {
+        field("Assunto")->setIndex(0);
+        field("Titulo")->setVisible(false);
+        field("Autor")->setDisplayLabel(QStringLiteral("Quem"));
+        field("Autor")->setDisplayWidth(7);
+    });
+    ASSERT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(grid->columnField(0), field("Assunto"));
+    EXPECT_EQ(grid->columnField(1), field("Autor"));
+    EXPECT_EQ(grid->columnTitle(1), QStringLiteral("Quem"));
+    EXPECT_EQ(grid->columnWidth(1), 7 * digit + 4);
+    EXPECT_EQ(grid->columnField(grid->selectedColumn()), field("Autor"));  // the selection follows its field
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("S2"));
+
+    // A grid without a column list shows the visible fields as they stand.
+    TwwDBGrid second(&window);
+    second.setDataSource(source);
+    ASSERT_EQ(second.columnCount(), 4);
+    EXPECT_EQ(second.columnField(0), field("Assunto"));
+    field("Titulo")->setVisible(true);
+    EXPECT_EQ(second.columnCount(), 5);
+    EXPECT_EQ(grid->columnCount(), 5);
 }
 
 TEST_F(GridView, TheVerticalBarPlacesRowsByNumberWhileNoFilterIsSet)

@@ -1,6 +1,7 @@
 // The navigator's buttons follow the table: which are enabled on opening, in
 // an empty table, while editing, near the end, with and without a bookmark.
 #include "library/wwdbnavigator.h"
+#include "library/wwfilterdialog.h"
 #include "library/wwnavbutton.h"
 #include "tests/library/navigatorfixture.h"
 
@@ -14,6 +15,25 @@ TEST_F(NavigatorState, OnOpeningAtTheFirstOfSeveralRecords)
 {
     openWith(5);
     makeNavigator();
+    EXPECT_EQ(enabledStyles(), styles({nbsNext, nbsNextPage, nbsLast, nbsInsert, nbsEdit, nbsDelete, nbsRefresh,
+                                       nbsSaveBookmark, nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog,
+                                       nbsSearchDialog}));
+}
+
+TEST_F(NavigatorState, AFilterMatchingNothingTurnsMovingAndDeletingOff)
+{
+    openWith(5);
+    makeNavigator();
+    auto* filter = new TwwFilterDialog(table);
+    filter->setDataSource(source);
+    TwwFieldInfo nobody;
+    nobody.FieldName = nobody.DisplayLabel = QStringLiteral("Autor");
+    nobody.MatchType = fdMatchExact;
+    nobody.FilterValue = QStringLiteral("Ninguém");
+    filter->setFieldInfo({nobody});
+    EXPECT_EQ(enabledStyles(), styles({nbsInsert, nbsEdit, nbsRefresh, nbsSaveBookmark, nbsFilterDialog,
+                                       nbsRecordViewDialog, nbsLocateDialog, nbsSearchDialog}));
+    filter->setFieldInfo({});
     EXPECT_EQ(enabledStyles(), styles({nbsNext, nbsNextPage, nbsLast, nbsInsert, nbsEdit, nbsDelete, nbsRefresh,
                                        nbsSaveBookmark, nbsFilterDialog, nbsRecordViewDialog, nbsLocateDialog,
                                        nbsSearchDialog}));

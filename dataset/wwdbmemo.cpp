@@ -1,0 +1,97 @@
+#include "dataset/wwdbmemo.h"
+
+#include "dataset/field.h"
+#include "platform/ui/guard.h"
+
+#include <QKeyEvent>
+
+TwwDBMemo::TwwDBMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    m_link.OnDataChange = [this] { showField(); };
+    m_link.OnUpdateData = [this] { writeField(); };
+    m_link.OnFocusRequest = [this] { setFocus(Qt::OtherFocusReason); };
+    // Changes that come by the context menu or a drop.
+    connectGuarded(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showing || m_link.IsModified())
+            return;
+        if (m_link.Editing() || m_link.Edit())
+            m_link.Modified();
+        else
+            showField();
+    });
+}
+
+bool TwwDBMemo::startsChange(QKeyEvent* event) const
+{
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
+        return true;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t'));
+}
+
+void TwwDBMemo::keyPressEvent(QKeyEvent* event)
+{
+    guarded([&] {
+        if (OnKeyDown) {
+            event->ignore();
+            OnKeyDown(this, event);
+            if (event->isAccepted())
+                return;
+        }
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            m_link.Reset();
+            event->accept();
+            return;
+        }
+        if (startsChange(event)) {
+            if (!m_link.Editing() && !m_link.Edit()) {
+                event->accept();
+                return;
+            }
+            const QString before = toPlainText();
+            m_showing = true;  // the change notification is this key's
+            QPlainTextEdit::keyPressEvent(event);
+            m_showing = false;
+            if (toPlainText() != before)
+                m_link.Modified();
+        } else {
+            QPlainTextEdit::keyPressEvent(event);
+        }
+        if (OnKeyUp)
+            OnKeyUp(this, event);
+    });
+}
+
+void TwwDBMemo::focusOutEvent(QFocusEvent* event)
+{
+    guarded([&] { m_link.UpdateRecord(); });
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+void TwwDBMemo::showField()
+{
+    TField* field = m_link.Field();
+    const QString value = field ? field->AsString() : QString();
+    if (toPlainText() == value)
+        return;
+    m_showing = true;
+    setPlainText(value);
+    m_showing = false;
+}
+
+void TwwDBMemo::writeField()
+{
+    if (TField* field = m_link.Field())
+        field->setAsString(toPlainText());
+}
