@@ -286,7 +286,9 @@ std::uint64_t SqliteTable::dataVersion() const
     // connection's own writes show in its count of changes.
     Statement st = m_db->prepare("PRAGMA data_version");
     const std::int64_t others = st.step() ? st.integer(0) : 0;
-    const std::int64_t own = sqlite3_total_changes64(m_db->handle());
+    // The 32-bit count (the 64-bit one is newer than the cipher library's
+    // SQLite): only whether it moved matters.
+    const std::int64_t own = sqlite3_total_changes(m_db->handle());
     if (others != m_othersSeen || own != m_ownSeen) {
         m_othersSeen = others;
         m_ownSeen = own;
