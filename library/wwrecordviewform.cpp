@@ -375,7 +375,9 @@ bool TwwRecordViewForm::handleKey(QWidget* target, QKeyEvent* key)
         }
         return true;
     }
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && editor) {
+    // F2 in the plain memo opens the memo dialog; the formatted text's F2
+    // is its own and opens the editor window.
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && qobject_cast<TwwDBMemo*>(editor)) {
         if (const TField* field = fieldOf(editor); field && field->DataType() == storage::FieldType::Memo) {
             openMemoDialog(editor);
             return true;
@@ -393,11 +395,6 @@ void TwwRecordViewForm::openMemoDialog(QWidget* editor)
     if (auto* memo = qobject_cast<TwwDBMemo*>(editor)) {
         memo->UpdateRecord();
         caret = memo->textCursor().position();
-    } else if (auto* rich = qobject_cast<TwwDBRichEdit*>(editor)) {
-        // The rich edit keeps its typing until a post; the memo dialog shows
-        // the stored text, so the typing is stored first.
-        if (rich->isModified())
-            rich->StoreRichText();
     }
     auto* dialog = new TwwMemoDialog(field->DisplayLabel(), field->AsString(), editor->font(), this);
     dialog->resize(561, 396);

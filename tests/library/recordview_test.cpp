@@ -10,6 +10,9 @@
 #include "library/wwrecordviewform.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwdbrichedit.h"
+#include "richtext/wwricheditform.h"
+#include "ui_wwricheditform.h"
+#include "tests/support/modalscript.h"
 #include "tests/library/textsfixture.h"
 
 #include <QApplication>
@@ -255,6 +258,32 @@ TEST_F(RecordViewTest, ANewTextShowsItsMemoPlainAndF2EditsIt)
         // A stored text keeps the plain memo: its codes show.
         form->navigator()->Buttons().find(nbsFirst)->Click();
         EXPECT_EQ(memo->toPlainText(), "{\\rtf1 poem}");
+        form->reject();
+    });
+}
+
+TEST_F(RecordViewTest, F2InTheFormattedTextOpensTheEditorWindow)
+{
+    run([&](TwwRecordViewForm* form) {
+        auto* text = qobject_cast<TwwDBRichEdit*>(form->editors()[4]);
+        ASSERT_TRUE(text);
+        text->setFocus();
+        int memoDialogs = 0;
+        QString caption;
+        whenModal<TwwRichEditForm>([&](TwwRichEditForm& editor) {
+            caption = editor.windowTitle();
+            memoDialogs += qobject_cast<TwwMemoDialog*>(QApplication::activeModalWidget()) != nullptr;
+            editor.RichEdit1->selectAll();
+            editor.controls()->BoldButton->click();
+            editor.controls()->SaveExit1->trigger();
+        });
+        QTest::keyClick(text, Qt::Key_F2);
+        EXPECT_FALSE(caption.isEmpty()) << "the editor window showed";
+        EXPECT_EQ(memoDialogs, 0);
+        // What the editor saved is the record's, to be stored by OK.
+        EXPECT_EQ(table->State(), dsEdit);
+        EXPECT_TRUE(field("Texto")->AsString().contains(QStringLiteral("\\b")));
+        MessageDlgScript no({mrNo});
         form->reject();
     });
 }
