@@ -20,7 +20,10 @@ headless_start()
         display=$((1000 + RANDOM % 30000))
         [ -e "/tmp/.X$display-lock" ] && continue
         grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix 2>/dev/null && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: otherwise the server resets whenever its last client
+        # leaves (the probe below, a tool that typed keys), and a program
+        # connecting during the reset is refused ("could not connect").
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         headless_xvfb_pid=$!
         export DISPLAY=":$display"
         for i in $(seq 200); do
