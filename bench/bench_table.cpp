@@ -10,6 +10,11 @@
 // before the match, but never a memo, so the long texts should cost less
 // than twice the short ones.
 //
+// The same moves with the table in the order of its index on Autor: opening,
+// First, Last, MoveBy(10), seeking an author's key, scrolling as the grid
+// does (one row on, its window of rows read again), and the row number of a
+// row in the middle, which counts the index entries before it.
+//
 // The tables are built once, before the measurements, straight through the
 // engine. Each write is a durable transaction, so they are built in shared
 // memory when the machine has it, where making them durable is cheap; the
@@ -117,6 +122,90 @@ TwwTable* cursorOn(const std::string& name)
 
 TwwTable* cursor(int rows) { return cursorOn(tableName(rows)); }
 
+// One open cursor per table in the order of the index on Autor.
+TwwTable* byAuthor(int rows)
+{
+    static std::map<int, std::unique_ptr<QObject>> owners;
+    std::unique_ptr<QObject>& owner = owners[rows];
+    if (!owner) {
+        owner = std::make_unique<QObject>();
+        TwwTable* table = TextsTable::make(owner.get(), QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
+                                           QString::fromStdString(tableName(rows)));
+        table->setIndexName(QStringLiteral("Autor"));
+        table->Open();
+    }
+    return owner->findChild<TwwTable*>();
+}
+
+void openByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        QObject owner;
+        TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
+                                           QString::fromStdString(tableName(rows)));
+        table->setIndexName(QStringLiteral("Autor"));
+        table->Open();
+        benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
+    }
+}
+
+void firstLastByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    for (auto _ : state) {
+        table->Last();
+        table->First();
+    }
+}
+
+void moveBy10ByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    table->First();
+    for (auto _ : state) {
+        if (table->MoveBy(10) < 10)
+            table->First();
+    }
+}
+
+// The key of an author in the middle, then one near the start, by turns.
+void seekByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TwwTable* table = byAuthor(rows);
+    const QString middle = QString::fromStdString(authorOf(rows / 2));
+    const QString early = QString::fromStdString(authorOf(rows / 10));
+    bool late = false;
+    for (auto _ : state) {
+        late = !late;
+        if (!table->FindNearest(late ? middle : early))
+            state.SkipWithError("not found");
+    }
+}
+
+// The grid's scroll: one row on with a window of 25 rows shown.
+void scrollByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    table->setBufferCount(25);
+    table->First();
+    for (auto _ : state) {
+        if (table->MoveBy(1) < 1)
+            table->First();
+    }
+    table->setBufferCount(1);
+}
+
+void recNoByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TwwTable* table = byAuthor(rows);
+    table->setRecNo(rows / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table->RecNo());
+}
+
 void openFirst(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -220,7 +309,10 @@ int main(int argc, char** argv)
         {"openFirst", openFirst}, {"last", last},
         {"moveBy10", moveBy10},   {"recNoAtLast", recNoAtLast},
         {"thumbJump", thumbJump}, {"locateAuthor", locateAuthor},
-        {"locateAuthorExact", locateAuthorExact}};
+        {"locateAuthorExact", locateAuthorExact},
+        {"openByAuthor", openByAuthor}, {"firstLastByAuthor", firstLastByAuthor},
+        {"moveBy10ByAuthor", moveBy10ByAuthor}, {"seekByAuthor", seekByAuthor},
+        {"scrollByAuthor", scrollByAuthor}, {"recNoByAuthor", recNoByAuthor}};
     for (const auto& [name, function] : bySize)
         benchmark::RegisterBenchmark(name, function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("locateFirstLine", locateFirstLine)
