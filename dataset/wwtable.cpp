@@ -847,6 +847,43 @@ bool TwwTable::FindKey(const QString& key)
     return true;
 }
 
+bool TwwTable::ScanForward(TField* field, const std::function<ScanResult(const QByteArray& value)>& test)
+{
+    checkActive();
+    if (m_state != dsBrowse)
+        throw error(QStringLiteral("Cannot search while a record is being edited"));
+    if (!m_current || !field || field->m_column < 0)
+        return false;
+    const std::size_t column = std::size_t(field->m_column);
+    const bool memo = field->DataType() == storage::FieldType::Memo;
+    const storage::Memos memos = memo || filterActive() ? storage::Memos::Load : storage::Memos::Skip;
+    storage::RowId from = m_current->id;
+    for (;;) {
+        const std::vector<storage::Row> rows = m_table->after(from, FilterChunk, memos);
+        for (const storage::Row& row : rows) {
+            if (!accepts(row))
+                continue;
+            const storage::Value& value = row.values[column];
+            const QByteArray bytes = value ? QByteArray(value->data(), qsizetype(value->size())) : QByteArray();
+            switch (test(bytes)) {
+            case ScanResult::Skip: continue;
+            case ScanResult::Stop: return false;
+            case ScanResult::Match: {
+                std::optional<storage::Row> found = readFull(row.id);
+                if (!found)
+                    continue;  // gone meanwhile
+                moveTo(positionAt(std::move(found), Anchor::Centre), false, false);
+                notifyDataChanged();
+                return true;
+            }
+            }
+        }
+        if (int(rows.size()) < FilterChunk)
+            return false;
+        from = rows.back().id;
+    }
+}
+
 // ---- fields
 
 TField* TwwTable::FindField(const QString& name) const

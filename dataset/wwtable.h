@@ -186,6 +186,15 @@ public:
     // returned (before-scroll and leave edits have run).
     bool FindKey(const QString& key);
 
+    // A search that reads ahead without moving: the rows after the current
+    // one, in the cursor's order and within the filter, each row's value of
+    // `field` (its stored bytes, memos included) handed to `test`. On Match
+    // the cursor goes to that row, centred, with data-changed but no
+    // after-scroll, and true is returned; on Stop, or at the end of the
+    // table, the cursor stays and false is returned. Browse state only.
+    enum class ScanResult { Skip, Match, Stop };
+    bool ScanForward(TField* field, const std::function<ScanResult(const QByteArray& value)>& test);
+
     // Fields separated by ';', one value per field.
     bool Locate(const QString& keyFields, const QStringList& keyValues, TLocateOptions options = {});
 

@@ -1,11 +1,12 @@
 #include "library/wwrecorddialogs.h"
 
 #include "library/wwdialogregistry.h"
+#include "library/wwlocatedialog.h"
 
 void registerRecordDialogs()
 {
-    // TwwFilterDialog, TwwRecordViewDialog, TwwLocateDialog and
-    // TwwSearchDialog are entered here, each with
-    // TwwDialogRegistry::registerClass<TwwLocateDialog>(), as they are
-    // written; until then their buttons stay out of the register window.
+    TwwDialogRegistry::registerClass<TwwLocateDialog>();
+    // TwwFilterDialog, TwwRecordViewDialog and TwwSearchDialog are entered
+    // here the same way as they are written; until then their buttons stay
+    // out of the register window.
 }
