@@ -2,6 +2,7 @@
 
 #include "dataset/wwintl.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/windowframe.h"
 
 #include "ui_wwlocatedlg.h"
 
@@ -13,8 +14,7 @@
 TwwLocateDlg::TwwLocateDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TwwLocateDlg>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    setFixedDialogFrame(this, size());
 
     // The closing button is the form's own, sized for the screen.
     const double scale = (screen() ? screen()->logicalDotsPerInch() : 96.0) / 96.0;
@@ -119,6 +119,7 @@ bool TwwLocateDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TwwLocateDlg::showEvent(QShowEvent* event)
 {
+    centreOnScreen(this);
     QDialog::showEvent(event);
     ui->SearchValue->setFocus();
 }
