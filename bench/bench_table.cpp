@@ -15,6 +15,11 @@
 // does (one row on, its window of rows read again), and the row number of a
 // row in the middle, which counts the index entries before it.
 //
+// And a search anywhere in Texto (LocateFieldValue, a word no text holds)
+// over 10,000 texts of 5 KB of rich text, against reading those memos'
+// bytes from the table: the plain text of each is read in one pass without a
+// document, so the search should cost less than three times the reading.
+//
 // The tables are built once, before the measurements, straight through the
 // engine. Each write is a durable transaction, so they are built in shared
 // memory when the machine has it, where making them durable is cheap; the
@@ -22,6 +27,7 @@
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
+#include "library/locatefieldvalue.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 
@@ -38,6 +44,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +56,8 @@ constexpr int kLarge = 100000;
 // Bytes of rich text of a one-line text and of a long one.
 constexpr int kShortMemo = 60;
 constexpr int kLongMemo = 5000;
+constexpr int kMemoSearchRows = 10000;
+const std::string kMemoSearchTable = "Busca.DB";
 
 std::string tableName(int rows) { return "Textos" + std::to_string(rows) + ".DB"; }
 std::string memoTableName(int memoBytes) { return "Memos" + std::to_string(memoBytes) + ".DB"; }
@@ -84,6 +93,7 @@ public:
         build(tableName(kLarge), kLarge, 470);
         build(memoTableName(kShortMemo), kLarge, kShortMemo);
         build(memoTableName(kLongMemo), kLarge, kLongMemo);
+        build(kMemoSearchTable, kMemoSearchRows, kLongMemo);
     }
     ~Tables()
     {
@@ -299,6 +309,35 @@ void locateAuthorExact(benchmark::State& state)
     }
 }
 
+void memoSearch(benchmark::State& state)
+{
+    TwwTable* table = cursorOn(kMemoSearchTable);
+    for (auto _ : state) {
+        table->First();
+        if (LocateFieldValue(table, QStringLiteral("Texto"), QStringLiteral("palmeiras"), mtPartialMatchAny, false, true))
+            state.SkipWithError("found what no text holds");
+    }
+}
+
+void memoBytes(benchmark::State& state)
+{
+    auto table = storage::Engine::instance().openTable("Bench", kMemoSearchTable, storage::OpenMode::ReadOnly);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        std::optional<storage::Row> row = table->first(storage::Memos::Load);
+        bytes += row && row->values[4] ? row->values[4]->size() : 0;
+        for (storage::RowId from = row ? row->id : 0; row;) {
+            const std::vector<storage::Row> rows = table->after(from, 64, storage::Memos::Load);
+            for (const storage::Row& r : rows)
+                bytes += r.values[4] ? r.values[4]->size() : 0;
+            if (rows.size() < 64)
+                break;
+            from = rows.back().id;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -319,6 +358,8 @@ int main(int argc, char** argv)
         ->Arg(kShortMemo)
         ->Arg(kLongMemo)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memoSearch", memoSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memoBytes", memoBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
     RatioReporter reporter(RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratioOf = [&](const char* name, int over, int under) {
@@ -332,6 +373,9 @@ int main(int argc, char** argv)
     std::printf("\nratio, %d texts of %d bytes / of %d bytes (goal: below 2):\n", kLarge, kLongMemo, kShortMemo);
     if (const double ratio = ratioOf("locateFirstLine", kLongMemo, kShortMemo); ratio >= 0)
         std::printf("  %-18s %6.2f\n", "locateFirstLine", ratio);
+    std::printf("\nratio, search anywhere in %d texts / reading their memos (goal: below 3):\n", kMemoSearchRows);
+    if (const double ratio = reporter.ratio("memoSearch/iterations:1", "memoBytes/iterations:1"); ratio >= 0)
+        std::printf("  %-18s %6.2f\n", "memoSearch", ratio);
     benchmark::Shutdown();
     return 0;
 }

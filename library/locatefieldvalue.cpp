@@ -6,7 +6,8 @@
 #include "platform/richedit/rtfplaintext.h"
 #include "platform/ui/messagedlg.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace {
@@ -18,7 +19,7 @@ public:
     {
     }
 
-    QString normal(const QString& text) const { return m_caseSensitive ? text : QLocale().toUpper(text); }
+    QString normal(const QString& text) const { return m_caseSensitive ? text : m_locale.toUpper(text); }
 
     bool matches(const QString& text) const
     {
@@ -33,15 +34,25 @@ public:
     const QString& sought() const { return m_sought; }
 
 private:
+    QLocale m_locale;  // the locale's upper-casing, so "ÁGUA" matches "água"
     TwwLocateMatchType m_type;
     bool m_caseSensitive;
     QString m_sought;
 };
 
-// The hourglass while the search runs.
+// The hourglass while the search runs (when there is a screen to show it on).
 struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor() : shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    bool shown;
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
