@@ -14,6 +14,16 @@
 // both tables, against the plain one: the ratios protected / plain say what
 // the encryption costs.
 //
+// The same moves with the table in the order of its index on Autor: opening,
+// First, Last, MoveBy(10), seeking an author's key, scrolling as the grid
+// does (one row on, its window of rows read again), and the row number of a
+// row in the middle, which counts the index entries before it.
+//
+// And a search anywhere in Texto (LocateFieldValue, a word no text holds)
+// over 10,000 texts of 5 KB of rich text, against reading those memos'
+// bytes from the table: the plain text of each is read in one pass without a
+// document, so the search should cost less than three times the reading.
+//
 // The tables are built once, before the measurements, straight through the
 // engine. Each write is a durable transaction, so they are built in shared
 // memory when the machine has it, where making them durable is cheap; the
@@ -22,6 +32,7 @@
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
+#include "library/locatefieldvalue.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
 
@@ -38,6 +49,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +61,8 @@ constexpr int kLarge = 100000;
 // Bytes of rich text of a one-line text and of a long one.
 constexpr int kShortMemo = 60;
 constexpr int kLongMemo = 5000;
+constexpr int kMemoSearchRows = 10000;
+const std::string kMemoSearchTable = "Busca.DB";
 
 constexpr const char* kPassword = "bench";
 
@@ -85,6 +99,7 @@ public:
         engine.addPassword(kPassword);
         build(memoTableName(kShortMemo), kLarge, kShortMemo);
         build(memoTableName(kLongMemo), kLarge, kLongMemo);
+        build(kMemoSearchTable, kMemoSearchRows, kLongMemo);
     }
 
 private:
@@ -120,6 +135,90 @@ TwwTable* cursorOn(const std::string& name)
 TwwTable* cursor(const benchmark::State& state)
 {
     return cursorOn(tableName(int(state.range(0)), state.range(1) != 0));
+}
+
+// One open cursor per table in the order of the index on Autor.
+TwwTable* byAuthor(int rows)
+{
+    static std::map<int, std::unique_ptr<QObject>> owners;
+    std::unique_ptr<QObject>& owner = owners[rows];
+    if (!owner) {
+        owner = std::make_unique<QObject>();
+        TwwTable* table = TextsTable::make(owner.get(), QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
+                                           QString::fromStdString(tableName(rows)));
+        table->setIndexName(QStringLiteral("Autor"));
+        table->Open();
+    }
+    return owner->findChild<TwwTable*>();
+}
+
+void openByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        QObject owner;
+        TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
+                                           QString::fromStdString(tableName(rows)));
+        table->setIndexName(QStringLiteral("Autor"));
+        table->Open();
+        benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
+    }
+}
+
+void firstLastByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    for (auto _ : state) {
+        table->Last();
+        table->First();
+    }
+}
+
+void moveBy10ByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    table->First();
+    for (auto _ : state) {
+        if (table->MoveBy(10) < 10)
+            table->First();
+    }
+}
+
+// The key of an author in the middle, then one near the start, by turns.
+void seekByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TwwTable* table = byAuthor(rows);
+    const QString middle = QString::fromStdString(authorOf(rows / 2));
+    const QString early = QString::fromStdString(authorOf(rows / 10));
+    bool late = false;
+    for (auto _ : state) {
+        late = !late;
+        if (!table->FindNearest(late ? middle : early))
+            state.SkipWithError("not found");
+    }
+}
+
+// The grid's scroll: one row on with a window of 25 rows shown.
+void scrollByAuthor(benchmark::State& state)
+{
+    TwwTable* table = byAuthor(int(state.range(0)));
+    table->setBufferCount(25);
+    table->First();
+    for (auto _ : state) {
+        if (table->MoveBy(1) < 1)
+            table->First();
+    }
+    table->setBufferCount(1);
+}
+
+void recNoByAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    TwwTable* table = byAuthor(rows);
+    table->setRecNo(rows / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table->RecNo());
 }
 
 void openFirst(benchmark::State& state)
@@ -215,6 +314,35 @@ void locateAuthorExact(benchmark::State& state)
     }
 }
 
+void memoSearch(benchmark::State& state)
+{
+    TwwTable* table = cursorOn(kMemoSearchTable);
+    for (auto _ : state) {
+        table->First();
+        if (LocateFieldValue(table, QStringLiteral("Texto"), QStringLiteral("palmeiras"), mtPartialMatchAny, false, true))
+            state.SkipWithError("found what no text holds");
+    }
+}
+
+void memoBytes(benchmark::State& state)
+{
+    auto table = storage::Engine::instance().openTable("Bench", kMemoSearchTable, storage::OpenMode::ReadOnly);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        std::optional<storage::Row> row = table->first(storage::Memos::Load);
+        bytes += row && row->values[4] ? row->values[4]->size() : 0;
+        for (storage::RowId from = row ? row->id : 0; row;) {
+            const std::vector<storage::Row> rows = table->after(from, 64, storage::Memos::Load);
+            for (const storage::Row& r : rows)
+                bytes += r.values[4] ? r.values[4]->size() : 0;
+            if (rows.size() < 64)
+                break;
+            from = rows.back().id;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -225,7 +353,10 @@ int main(int argc, char** argv)
         {"openFirst", openFirst}, {"last", last},
         {"moveBy10", moveBy10},   {"recNoAtLast", recNoAtLast},
         {"thumbJump", thumbJump}, {"locateAuthor", locateAuthor},
-        {"locateAuthorExact", locateAuthorExact}};
+        {"locateAuthorExact", locateAuthorExact},
+        {"openByAuthor", openByAuthor}, {"firstLastByAuthor", firstLastByAuthor},
+        {"moveBy10ByAuthor", moveBy10ByAuthor}, {"seekByAuthor", seekByAuthor},
+        {"scrollByAuthor", scrollByAuthor}, {"recNoByAuthor", recNoByAuthor}};
     for (const auto& [name, function] : bySize)
         benchmark::RegisterBenchmark(name, function)
             ->Args({kSmall, 0})
@@ -237,6 +368,8 @@ int main(int argc, char** argv)
         ->Arg(kShortMemo)
         ->Arg(kLongMemo)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memoSearch", memoSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memoBytes", memoBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
     RatioReporter reporter(RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratioOf = [&](const char* name, const std::string& over, const std::string& under) {
@@ -257,6 +390,9 @@ int main(int argc, char** argv)
     if (const double ratio = ratioOf("locateFirstLine", std::to_string(kLongMemo), std::to_string(kShortMemo));
         ratio >= 0)
         std::printf("  %-18s %6.2f\n", "locateFirstLine", ratio);
+    std::printf("\nratio, search anywhere in %d texts / reading their memos (goal: below 3):\n", kMemoSearchRows);
+    if (const double ratio = reporter.ratio("memoSearch/iterations:1", "memoBytes/iterations:1"); ratio >= 0)
+        std::printf("  %-18s %6.2f\n", "memoSearch", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -97,6 +97,33 @@ struct TwwRecordViewIntl {
     QString MemoCancel = QStringLiteral("Cancel");
 };
 
+struct TwwLocateDialogIntl {
+    QString Caption = QStringLiteral("Locate Field Value");
+    QString FieldValue = QStringLiteral("Field &Value");
+    QString SearchValueHint = QStringLiteral("Enter field's search value");
+    QString SearchType = QStringLiteral("&Search Type");
+    QString CaseSensitive = QStringLiteral("&Case-sensitive");
+    QString CaseSensitiveHint = QStringLiteral("Searching is case-sensitive");
+    QString ExactMatch = QStringLiteral("&Exact Match");
+    QString ExactMatchHint = QStringLiteral("Match occurs only if there is an exact match");
+    QString PartialMatchStart = QStringLiteral("&Partial Match at Beginning");
+    QString PartialMatchStartHint = QStringLiteral("Match occurs if the start of the field's value matches");
+    QString PartialMatchAny = QStringLiteral("Partial Match &Anywhere");
+    QString PartialMatchAnyHint = QStringLiteral("Match occurs if any part of the field matches");
+    QString Fields = QStringLiteral("&Fields");
+    QString FieldNameHint = QStringLiteral("Select the field to search on");
+    QString First = QStringLiteral("Fi&rst");
+    QString FirstHint = QStringLiteral("Find first match");
+    QString Next = QStringLiteral("&Next");
+    QString NextHint = QStringLiteral("Find next match from current record");
+    QString Cancel = QStringLiteral("Cancel");
+    QString Close = QStringLiteral("Close");
+
+    QString NoActiveDataSet = QStringLiteral("DataSource does not reference an active DataSet");
+    QString NoMatch = QStringLiteral("No matches found");
+    QString NoMoreMatches = QStringLiteral("No more matches found");
+};
+
 struct TwwRichEditPopupMenuLabels {
     QString Edit = QStringLiteral("&Edit");
     QString View = QStringLiteral("&View");
@@ -279,6 +306,7 @@ struct TwwIntl {
     TwwDBGridIntl Grid;
     TwwFilterDialogIntl FilterDialog;
     TwwRecordViewIntl RecordView;
+    TwwLocateDialogIntl LocateDialog;
     TwwRichEditIntl RichEdit;
 
     static TwwIntl& instance();

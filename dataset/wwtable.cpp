@@ -154,6 +154,8 @@ void TwwTable::Open()
     Position start;
     try {
         bindFields();
+        if (!m_indexName.isEmpty())
+            m_table->setOrder(m_indexName.toStdString());
         start = positionAt(firstVisible(), Anchor::Top);
     } catch (...) {
         unbindFields();
@@ -757,6 +759,159 @@ bool TwwTable::Locate(const QString& keyFields, const QStringList& keyValues, TL
     notifyDataChanged();
     fire(AfterScroll);
     return true;
+}
+
+// ---- index order
+
+void TwwTable::setIndexName(const QString& name)
+{
+    if (!Active()) {
+        m_indexName = name;
+        return;
+    }
+    if (name.compare(m_indexName, Qt::CaseInsensitive) == 0 && name.isEmpty() == m_indexName.isEmpty()) {
+        m_indexName = name;
+        return;
+    }
+    CheckBrowseMode();
+    const QString before = m_indexName;
+    m_table->setOrder(name.toStdString());
+    m_indexName = name;
+    if (!m_current) {
+        notifyDataChanged();
+        return;
+    }
+    Position position;
+    try {
+        position = positionAt(currentOrNeighbour(m_current->id), Anchor::Centre);
+    } catch (...) {
+        // The rows around could not be read in the new order: the cursor
+        // stays as it was, in the order it was read in.
+        m_table->setOrder(before.toStdString());
+        m_indexName = before;
+        throw;
+    }
+    moveTo(std::move(position), false, false);
+    notifyDataChanged();
+}
+
+std::vector<storage::IndexDef> TwwTable::IndexDefs() const
+{
+    return m_table ? m_table->schema().indexes : std::vector<storage::IndexDef>();
+}
+
+const storage::IndexDef* TwwTable::activeIndex() const
+{
+    if (!m_table || m_table->order().empty())
+        return nullptr;
+    for (const storage::IndexDef& index : m_table->schema().indexes)
+        if (index.name == m_table->order())
+            return &index;
+    return nullptr;
+}
+
+std::vector<TField*> TwwTable::IndexFields() const
+{
+    std::vector<TField*> fields;
+    if (const storage::IndexDef* index = activeIndex())
+        for (const std::string& name : index->fields)
+            if (TField* field = FindField(QString::fromStdString(name)))
+                fields.push_back(field);
+    return fields;
+}
+
+bool TwwTable::IndexCaseInsensitive() const
+{
+    const storage::IndexDef* index = activeIndex();
+    return index && index->caseInsensitive;
+}
+
+std::optional<storage::Row> TwwTable::seekVisible(const QString& key) const
+{
+    std::optional<storage::Row> row = m_table->seek(key.toStdString(), storage::Memos::Load);
+    if (!row || accepts(*row))
+        return row;
+    std::vector<storage::Row> next = collect(Direction::Forward, row->id, 1);
+    return next.empty() ? std::nullopt : readFull(next.front().id);
+}
+
+bool TwwTable::FindNearest(const QString& key)
+{
+    checkActive();
+    if (!activeIndex())
+        throw error(QStringLiteral("No index is active"));
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    std::optional<storage::Row> row = seekVisible(key);
+    const bool past = !row;
+    if (past)
+        row = lastVisible();
+    if (!row)
+        return false;
+    moveTo(positionAt(std::move(row), Anchor::Centre), false, past);
+    notifyDataChanged();
+    fire(AfterScroll);
+    return true;
+}
+
+bool TwwTable::FindKey(const QString& key)
+{
+    checkActive();
+    const storage::IndexDef* index = activeIndex();
+    if (!index)
+        throw error(QStringLiteral("No index is active"));
+    fire(BeforeScroll);
+    CheckBrowseMode();
+    const bool fold = index->caseInsensitive;
+    const TField* field = IndexFields().empty() ? nullptr : IndexFields().front();
+    std::optional<storage::Row> row = seekVisible(key);
+    if (!row || !field)
+        return false;
+    const storage::Value& value = row->values[std::size_t(field->m_column)];
+    const QString found = value ? QString::fromStdString(*value) : QString();
+    if (fold ? found.toCaseFolded() != key.toCaseFolded() : found != key)
+        return false;
+    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
+    notifyDataChanged();
+    fire(AfterScroll);
+    return true;
+}
+
+bool TwwTable::ScanForward(TField* field, const std::function<ScanResult(const QByteArray& value)>& test)
+{
+    checkActive();
+    if (m_state != dsBrowse)
+        throw error(QStringLiteral("Cannot search while a record is being edited"));
+    if (!m_current || !field || field->m_column < 0)
+        return false;
+    const std::size_t column = std::size_t(field->m_column);
+    const bool memo = field->DataType() == storage::FieldType::Memo;
+    const storage::Memos memos = memo || filterActive() ? storage::Memos::Load : storage::Memos::Skip;
+    storage::RowId from = m_current->id;
+    for (;;) {
+        const std::vector<storage::Row> rows = m_table->after(from, FilterChunk, memos);
+        for (const storage::Row& row : rows) {
+            if (!accepts(row))
+                continue;
+            const storage::Value& value = row.values[column];
+            const QByteArray bytes = value ? QByteArray(value->data(), qsizetype(value->size())) : QByteArray();
+            switch (test(bytes)) {
+            case ScanResult::Skip: continue;
+            case ScanResult::Stop: return false;
+            case ScanResult::Match: {
+                std::optional<storage::Row> found = readFull(row.id);
+                if (!found)
+                    continue;  // gone meanwhile
+                moveTo(positionAt(std::move(found), Anchor::Centre), false, false);
+                notifyDataChanged();
+                return true;
+            }
+            }
+        }
+        if (int(rows.size()) < FilterChunk)
+            return false;
+        from = rows.back().id;
+    }
 }
 
 // ---- fields

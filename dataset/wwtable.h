@@ -175,6 +175,39 @@ public:
     std::int64_t RecNo() const;
     void setRecNo(std::int64_t number);
 
+    // The index whose order every move, the row window, row numbers and
+    // Locate follow (ties in stored order); empty for stored order. Set on a
+    // closed table it applies at each opening; on an open one it leaves edits
+    // and keeps the current row, the rows around it read again in the new
+    // order (data-changed, no after-scroll). A name the table has no index of
+    // fails, and the order stays.
+    QString IndexName() const { return m_indexName; }
+    void setIndexName(const QString& name);
+    // The table's index definitions; empty while closed.
+    std::vector<storage::IndexDef> IndexDefs() const;
+    // The fields of the active index, in its order; empty without one.
+    std::vector<TField*> IndexFields() const;
+    // Whether the active index ignores letter case (false without one).
+    bool IndexCaseInsensitive() const;
+    // With an active index: goes to the first row whose key is at or after
+    // `key`, by the index's case rule, or to the last row when every key sorts
+    // before it (a move: leave edits, before-scroll, data-changed,
+    // after-scroll). False, without moving, on an empty table.
+    bool FindNearest(const QString& key);
+    // With an active index: goes to the first row whose key equals `key` by
+    // the index's case rule; when there is none the cursor stays and false is
+    // returned (before-scroll and leave edits have run).
+    bool FindKey(const QString& key);
+
+    // A search that reads ahead without moving: the rows after the current
+    // one, in the cursor's order and within the filter, each row's value of
+    // `field` (its stored bytes, memos included) handed to `test`. On Match
+    // the cursor goes to that row, centred, with data-changed but no
+    // after-scroll, and true is returned; on Stop, or at the end of the
+    // table, the cursor stays and false is returned. Browse state only.
+    enum class ScanResult { Skip, Match, Stop };
+    bool ScanForward(TField* field, const std::function<ScanResult(const QByteArray& value)>& test);
+
     // Fields separated by ';', one value per field.
     bool Locate(const QString& keyFields, const QStringList& keyValues, TLocateOptions options = {});
 
@@ -246,6 +279,9 @@ private:
     // visible row, or the previous one at the end.
     std::optional<storage::Row> currentOrNeighbour(storage::RowId id) const;
     std::optional<storage::Row> readFull(storage::RowId id) const;
+    // The first visible row at or after `key` in the index's order.
+    std::optional<storage::Row> seekVisible(const QString& key) const;
+    const storage::IndexDef* activeIndex() const;
     // The window around `row` (reads rows, changes nothing). Keep holds the
     // current row's line in the window, moved by `moved` lines.
     Position positionAt(std::optional<storage::Row> row, Anchor anchor, int moved = 0) const;
@@ -283,6 +319,7 @@ private:
     TFilterRecordEvent m_onFilterRecord;
     std::unique_ptr<TFilterView> m_view;
     bool m_filtered = false;
+    QString m_indexName;
 
     std::unique_ptr<storage::Table> m_table;
     TDataSetState m_state = dsInactive;

@@ -2,13 +2,14 @@
 
 #include "library/wwdialogregistry.h"
 #include "library/wwfilterdialog.h"
+#include "library/wwlocatedialog.h"
 #include "library/wwrecordviewdialog.h"
 
 void registerRecordDialogs()
 {
-    // TwwLocateDialog and TwwSearchDialog join here as
-    // they are written; until then their buttons stay out of the register
-    // window.
+    // TwwSearchDialog joins here as it is written; until then its button
+    // stays out of the register window.
+    TwwDialogRegistry::registerClass<TwwLocateDialog>();
     TwwDialogRegistry::registerClass<TwwFilterDialog>();
     TwwDialogRegistry::registerClass<TwwRecordViewDialog>();
 }

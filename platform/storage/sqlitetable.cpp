@@ -2,6 +2,7 @@
 
 #include "platform/storage/casefold.h"
 #include "platform/storage/filesync.h"
+#include "platform/storage/indexorder.h"
 #include "platform/storage/rowblocks.h"
 #include "platform/storage/rowlocks.h"
 #include "platform/storage/sqlitedb.h"
@@ -299,12 +300,16 @@ std::uint64_t SqliteTable::dataVersion() const
 
 std::optional<Row> SqliteTable::first(Memos memos) const
 {
+    if (m_order)
+        return m_order->first(memos);
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1");
     return one(st, memos);
 }
 
 std::optional<Row> SqliteTable::last(Memos memos) const
 {
+    if (m_order)
+        return m_order->last(memos);
     Statement st =
         m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos DESC LIMIT 1");
     return one(st, memos);
@@ -364,6 +369,8 @@ std::optional<Row> SqliteTable::rowAtPlace(std::int64_t place, Memos memos) cons
 
 std::vector<Row> SqliteTable::after(RowId id, int count, Memos memos) const
 {
+    if (m_order)
+        return m_order->after(id, count, memos);
     const auto place = placeOf(id);
     if (!place || count <= 0)
         return {};
@@ -375,6 +382,8 @@ std::vector<Row> SqliteTable::after(RowId id, int count, Memos memos) const
 
 std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 {
+    if (m_order)
+        return m_order->before(id, count, memos);
     const auto place = placeOf(id);
     if (!place || count <= 0)
         return {};
@@ -386,6 +395,8 @@ std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 
 std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const
 {
+    if (m_order)
+        return m_order->skip(id, n, moved, memos);
     std::int64_t dummy = 0;
     std::int64_t& done = moved ? *moved : dummy;
     done = 0;
@@ -454,6 +465,8 @@ std::optional<Row> SqliteTable::skipFar(RowId id, std::int64_t place, std::int64
 
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
+    if (m_order)
+        return m_order->rowNumber(id);
     const auto place = placeOf(id);
     if (!place)
         return 0;
@@ -466,6 +479,8 @@ std::int64_t SqliteTable::rowNumber(RowId id) const
 
 std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 {
+    if (m_order)
+        return m_order->rowAt(number, memos);
     if (number < 1)
         return std::nullopt;
     if (m_blocks) {
@@ -555,16 +570,23 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
             bindings.push_back({Binding::Flag, {}, options.partialKey ? 1 : 0});
         }
     }
-    std::optional<std::int64_t> afterPlace;
-    if (after) {
-        afterPlace = placeOf(*after);
+    if (after && m_order) {
+        const auto condition = m_order->afterCondition(*after);
+        if (!condition)
+            return std::nullopt;
+        add(condition->condition);
+        if (condition->key)
+            bindings.push_back({Binding::Text, *condition->key});
+        bindings.push_back({Binding::Integer, {}, condition->pos});
+    } else if (after) {
+        const std::optional<std::int64_t> afterPlace = placeOf(*after);
         if (!afterPlace)
             return std::nullopt;
         add("pos > ?");
         bindings.push_back({Binding::Integer, {}, *afterPlace});
     }
     Statement st = m_db->prepare("SELECT id, pos FROM tess_rows" + (where.empty() ? "" : " WHERE " + where) +
-                                 " ORDER BY pos LIMIT 1");
+                                 " ORDER BY " + (m_order ? m_order->orderBy() : std::string("pos")) + " LIMIT 1");
     for (std::size_t b = 0; b < bindings.size(); ++b) {
         const int index = int(b) + 1;
         if (bindings[b].kind == Binding::Text)
@@ -576,6 +598,39 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
         return std::nullopt;
     m_places[st.integer(0)] = st.integer(1);
     return st.integer(0);
+}
+
+void SqliteTable::setOrder(const std::string& indexName)
+{
+    if (indexName.empty()) {
+        m_order.reset();
+        return;
+    }
+    for (const IndexDef& index : m_layout->schema().indexes) {
+        if (!TableLayout::sameName(index.name, indexName))
+            continue;
+        try {
+            m_order = std::make_unique<IndexOrder>(*m_db, *m_layout, index,
+                                                   [this](Statement& st, Memos memos) { return rows(st, memos); });
+        } catch (const EngineError& e) {
+            fail(e.code(), e.text());
+        }
+        return;
+    }
+    fail(code::IndexNotFound, "Index '" + indexName + "' not found");
+}
+
+const std::string& SqliteTable::order() const
+{
+    static const std::string none;
+    return m_order ? m_order->name() : none;
+}
+
+std::optional<Row> SqliteTable::seek(const std::string& key, Memos memos) const
+{
+    if (!m_order)
+        fail(code::InvalidValue, "Seeking a key needs an index order");
+    return m_order->seek(key, memos);
 }
 
 void SqliteTable::refuseWhenReadOnly() const

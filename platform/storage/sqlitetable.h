@@ -24,6 +24,7 @@
 
 namespace storage {
 
+class IndexOrder;
 class RowBlocks;
 class RowLocks;
 class SqliteDb;
@@ -54,6 +55,9 @@ public:
     std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
     std::optional<RowId> locate(const std::vector<int>& fields, const std::vector<std::string>& values,
                                 LocateOptions options, std::optional<RowId> after) const override;
+    void setOrder(const std::string& indexName) override;
+    const std::string& order() const override;
+    std::optional<Row> seek(const std::string& key, Memos memos) const override;
 
     RowId insert(std::optional<RowId> before, const std::vector<Value>& values) override;
     void update(RowId id, const std::vector<Value>& values) override;
@@ -101,6 +105,7 @@ private:
     std::unique_ptr<TableLayout> m_layout;
     std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
     std::shared_ptr<RowLocks> m_locks;    // null when read-only
+    std::unique_ptr<IndexOrder> m_order;  // null in stored order
     std::set<RowId> m_held;
     mutable std::map<RowId, std::int64_t> m_places;
     // dataVersion(): SQLite's counts of other connections' commits and of

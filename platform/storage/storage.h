@@ -58,6 +58,7 @@ constexpr std::uint16_t BadFile = 0x2102;         // not a table file, or damage
 constexpr std::uint16_t FileError = 0x2101;       // a file could not be read or written
 constexpr std::uint16_t TableExists = 0x2503;
 constexpr std::uint16_t FieldNotFound = 0x2504;
+constexpr std::uint16_t IndexNotFound = 0x2505;
 constexpr std::uint16_t KeyViolation = 0x2601;    // a unique index refused the row
 constexpr std::uint16_t TableBusy = 0x2903;       // another process kept the file busy too long
 constexpr std::uint16_t InvalidValue = 0x2E02;    // not UTF-8, not an integer, wrong field count
@@ -187,7 +188,21 @@ public:
     virtual std::int64_t rowNumber(RowId id) const = 0;
     virtual std::optional<Row> rowAt(std::int64_t number, Memos memos = Memos::Load) const = 0;
 
-    // The first row in table order (after `after` when given) whose fields match.
+    // The order every read above follows: the index named (case-insensitive),
+    // or stored order for an empty name. In an index's order rows sort by its
+    // key (folded for a case-insensitive index), rows without a key first,
+    // equal keys in stored order; a written row takes its key's place. Only
+    // an index of one string field orders (InvalidSchema); an unknown name
+    // raises IndexNotFound. Each opening starts in stored order.
+    virtual void setOrder(const std::string& indexName) = 0;
+    virtual const std::string& order() const = 0;  // the index's name as defined, or empty
+    // In an index's order: the first row whose key is at or after `key`
+    // (folded by the index's case rule here); nullopt when every key sorts
+    // before it. In stored order: InvalidValue.
+    virtual std::optional<Row> seek(const std::string& key, Memos memos = Memos::Load) const = 0;
+
+    // The first row in table order (after `after` when given) whose fields
+    // match; in an index's order, the first in that order.
     // `fields` are field indexes; `values` the values sought, one per field.
     virtual std::optional<RowId> locate(const std::vector<int>& fields,
                                         const std::vector<std::string>& values,

@@ -74,6 +74,8 @@ bool tableExists(SqliteDb& db, const std::string& name)
 
 TableLayout::TableLayout(TableSchema schema, int version) : m_schema(std::move(schema)), m_version(version) {}
 
+bool TableLayout::sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
 int TableLayout::fieldIndex(const std::string& name) const
 {
     const std::string wanted = lower(name);

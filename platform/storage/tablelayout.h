@@ -51,6 +51,7 @@ public:
     bool hasRowBlocks() const { return m_version >= 2; }
     std::size_t fieldCount() const { return m_schema.fields.size(); }
     int fieldIndex(const std::string& name) const;  // -1 when absent; names compare ignoring ASCII case
+    static bool sameName(const std::string& a, const std::string& b);  // ignoring ASCII case
 
     bool isMemo(std::size_t field) const { return m_schema.fields[field].type == FieldType::Memo; }
     // Whether the field's value is a column of tess_rows.

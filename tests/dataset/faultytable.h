@@ -66,6 +66,12 @@ public:
     {
         return reading(), m_table->locate(fields, values, options, after);
     }
+    void setOrder(const std::string& indexName) override { m_table->setOrder(indexName); }
+    const std::string& order() const override { return m_table->order(); }
+    std::optional<storage::Row> seek(const std::string& key, storage::Memos memos) const override
+    {
+        return reading(), m_table->seek(key, memos);
+    }
     storage::RowId insert(std::optional<storage::RowId> before, const std::vector<storage::Value>& values) override
     {
         const storage::RowId id = m_table->insert(before, values);

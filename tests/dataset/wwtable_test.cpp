@@ -934,3 +934,117 @@ TEST(FieldLayout, LabelsWidthsAndVisibilityAreHeardAndBatchedChangesOnlyOnceAtTh
     EXPECT_EQ(autor->Index(), 3);
     EXPECT_EQ(autor->DisplayWidth(), 12);
 }
+
+// ---- index order
+
+namespace {
+
+storage::TableSchema indexedSchema()
+{
+    storage::TableSchema schema = CursorFixture::textSchema();
+    for (const char* name : {"Titulo", "Autor", "Assunto"})
+        schema.indexes.push_back({name, {name}, true, false});
+    return schema;
+}
+
+std::vector<std::string> titlesInOrder(TwwTable* t)
+{
+    std::vector<std::string> out;
+    t->First();
+    while (!t->Eof()) {
+        out.push_back(CursorFixture::title(t));
+        t->Next();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(IndexOrder, TheActiveIndexOrdersEveryMoveTheWindowAndRowNumbers)
+{
+    CursorFixture f;
+    f.createTable({}, indexedSchema());
+    {
+        auto raw = f.rawTable();
+        for (const char* t : {"c", "A", "b", "B"})
+            raw->insert(std::nullopt, {t, std::string("Autor ") + t, "S", "L", "{\\rtf1 x}"});
+    }
+    TwwTable* t = f.makeTable();
+    t->setIndexName(QStringLiteral("Titulo"));  // set while closed: applies at opening
+    t->setBufferCount(3);
+    t->Open();
+    EXPECT_THAT(titlesInOrder(t), ElementsAre("A", "b", "B", "c"));  // ties in stored order
+    t->First();
+    t->Next();
+    EXPECT_EQ(CursorFixture::title(t), "b");
+    EXPECT_EQ(t->RecNo(), 2);
+    t->setRecNo(4);
+    EXPECT_EQ(CursorFixture::title(t), "c");
+    f.recorder().take();
+
+    // Back to stored order: the row stays current, the window is read again,
+    // and no after-scroll fires.
+    t->setIndexName(QString());
+    EXPECT_EQ(CursorFixture::title(t), "c");
+    EXPECT_EQ(t->RecNo(), 1);
+    EXPECT_THAT(f.recorder().take(), ElementsAre("data"));
+    EXPECT_THAT(titlesInOrder(t), ElementsAre("c", "A", "b", "B"));
+
+    // A changed key moves its row to its place after the post.
+    t->setIndexName(QStringLiteral("titulo"));
+    t->First();
+    t->Edit();
+    t->FieldByName(QStringLiteral("Titulo"))->setAsString(QStringLiteral("d"));
+    t->Post();
+    EXPECT_EQ(CursorFixture::title(t), "d");
+    EXPECT_EQ(t->RecNo(), 4);
+    std::vector<std::string> window;
+    for (const storage::Row& row : t->BufferRows())
+        window.push_back(row.values[0].value_or("_"));
+    EXPECT_THAT(window, ElementsAre("B", "c", "d"));
+
+    // An unknown index fails and the order stays.
+    EXPECT_THAT(messageOf([&] { t->setIndexName(QStringLiteral("Nenhum")); }), HasSubstr("Index 'Nenhum' not found"));
+    EXPECT_EQ(t->IndexName(), QStringLiteral("titulo"));
+    ASSERT_EQ(t->IndexFields().size(), 1u);
+    EXPECT_EQ(t->IndexFields().front()->FieldName(), QStringLiteral("Titulo"));
+    EXPECT_TRUE(t->IndexCaseInsensitive());
+    EXPECT_EQ(t->IndexDefs().size(), 3u);
+}
+
+TEST(IndexOrder, FindNearestAndFindKeyUseTheIndexWithinTheFilter)
+{
+    CursorFixture f;
+    f.createTable({}, indexedSchema());
+    {
+        auto raw = f.rawTable();
+        for (const char* a : {"\xC3\x81gua", "Bilac", "bilac", "Camões"})
+            raw->insert(std::nullopt, {std::string("T ") + a, a, "S", "L", "{\\rtf1 x}"});
+    }
+    TwwTable* t = f.makeTable();
+    t->Open();
+    EXPECT_THAT(messageOf([&] { t->FindNearest(QStringLiteral("b")); }), "TabMemoria: No index is active");
+    t->setIndexName(QStringLiteral("Autor"));
+    f.recorder().take();
+
+    EXPECT_TRUE(t->FindNearest(QStringLiteral("BI")));
+    EXPECT_EQ(CursorFixture::title(t), "T Bilac");
+    EXPECT_THAT(f.recorder().take(), ElementsAre("BeforeScroll", "data", "AfterScroll"));
+    EXPECT_TRUE(t->FindNearest(QString::fromUtf8("\xEF\xBF\xBD")));  // past every key: the last row
+    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
+    EXPECT_TRUE(t->Eof());
+
+    t->First();
+    EXPECT_TRUE(t->FindKey(QString::fromUtf8("\xC3\xA1GUA")));
+    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
+    EXPECT_FALSE(t->FindKey(QStringLiteral("Bil")));  // a prefix is no key
+    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
+
+    // A filter hides rows from the seek as from every move.
+    t->setOnFilterRecord([](TwwTable* d, bool& accept) {
+        accept = d->FieldByName(QStringLiteral("Autor"))->AsString() != QStringLiteral("Bilac");
+    });
+    t->setFiltered(true);
+    EXPECT_TRUE(t->FindNearest(QStringLiteral("b")));
+    EXPECT_EQ(CursorFixture::title(t), "T bilac");
+}

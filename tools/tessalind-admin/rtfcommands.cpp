@@ -5,6 +5,8 @@
 #include "tools/tessalind-admin/command.h"
 
 #include "platform/richedit/richedit.h"
+#include "platform/richedit/rtfplaintext.h"
+#include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfreaderror.h"
 
 #include <QByteArray>
@@ -35,6 +37,14 @@ const AdminCommand rtfText("rtf text", "FILE",
                            "the plain text of FILE (RTF, or plain text) as the rich edit gives it: UTF-8, CR LF",
                            [](const std::vector<std::string>& args) {
                                expectArgs(args, 1, rtfText);
+                               // RTF is read in one pass without building a
+                               // document; the text is the control's.
+                               const std::string bytes = readFileBytes(args[0]);
+                               const QByteArray data(bytes.data(), qsizetype(bytes.size()));
+                               if (RtfReader::looksLikeRtf(data)) {
+                                   put(RtfPlainText::of(data).toUtf8());
+                                   return 0;
+                               }
                                RichEdit edit;
                                load(edit, args[0]);
                                put(edit.text().toUtf8());

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the plain-text reading of RTF, which must never
+// fail. And whatever the document reader makes of the bytes, written out by
+// the program's own writer (as every stored text is), reads as plain text
+// exactly as the control gives the document's text. (Text holding C0 control
+// characters other than tab is left out of the comparison: the document's
+// own plain text stops at such a character.)
+#include "platform/richedit/plaintext.h"
+#include "platform/richedit/rtfplaintext.h"
+#include "platform/richedit/rtfreader.h"
+#include "platform/richedit/rtfreaderror.h"
+#include "platform/richedit/rtfwriter.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "rtf_plain_text";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    (void)RtfPlainText::of(bytes);
+    QTextDocument doc;
+    try {
+        RtfReader::readDocument(bytes, doc);
+    } catch (const RtfReadError&) {
+        return 0;
+    }
+    const QByteArray stored = RtfWriter::write(doc);
+    const QString text = RtfPlainText::of(stored);
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            return 0;
+    if (text != PlainText::of(doc)) {
+        std::fprintf(stderr, "plain text differs:\n%s\n---\n%s\n---\n%s\n", stored.constData(),
+                     RtfPlainText::of(stored).toUtf8().constData(), PlainText::of(doc).toUtf8().constData());
+        std::abort();
+    }
+    return 0;
+}
