@@ -82,6 +82,9 @@ headless_await()
         return 1
     fi
     xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    # A window is mapped before the program has finished showing it (its
+    # focus, its first paint); keys sent at once were now and then lost.
+    sleep 0.3
     echo "$id"
 }
 
