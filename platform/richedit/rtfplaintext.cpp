@@ -77,7 +77,10 @@ public:
                 continue;
             } else {
                 m_groupStart = false;
-                textByte(c);
+                if (plainRun())
+                    textRun(m_p - 1);
+                else
+                    textByte(c);
             }
         }
         flushBytes();
@@ -120,6 +123,34 @@ private:
             flushBytes();
         m_bytesCodePage = cp;
         m_bytes.append(char(c));
+    }
+
+    // Whether the byte just read starts text that is taken as it stands: in
+    // the document's text, with no \u fallback or lead byte pending.
+    bool plainRun()
+    {
+        return top().dest == Dest::Text && !m_skipTrail && m_fallback == 0 &&
+               static_cast<unsigned char>(m_p[-1]) >= 0x20;
+    }
+
+    // Text bytes up to the next brace, control word or control character,
+    // taken at once (the same bytes textByte would take one by one, with
+    // the code page looked up once rather than per byte).
+    void textRun(const char* from)
+    {
+        const char* q = m_p;
+        while (q < m_end) {
+            const unsigned char d = static_cast<unsigned char>(*q);
+            if (d == '{' || d == '}' || d == '\\' || d < 0x20)
+                break;
+            ++q;
+        }
+        const int cp = codePage();
+        if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+            flushBytes();
+        m_bytesCodePage = cp;
+        m_bytes.append(from, q - from);
+        m_p = q;
     }
 
     void flushBytes()
