@@ -15,6 +15,7 @@
 // twice the press.
 //
 // Prints the ratios at the end.
+#include "bench/commandtime.h"
 #include "bench/ratioreporter.h"
 #include "memorize/drilltext.h"
 #include "memorize/press.h"
@@ -30,10 +31,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +38,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,14 +151,6 @@ void windowSetText(benchmark::State& state)
     }
 }
 
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // One press of `tessalind-admin blank` over the text in a file, its output
 // thrown away; the time is the processor time of the process.
 void blankCommand(benchmark::State& state)
@@ -172,26 +162,15 @@ void blankCommand(benchmark::State& state)
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::string percent = std::to_string(kPercent), seed = std::to_string(kSeed);
-    std::vector<std::string> words{TESS_ADMIN, "blank", "--percent", percent, "--seed", seed, path};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::vector<std::string> words{TESS_ADMIN, "blank", "--percent", percent, "--seed", seed, path};
     for (auto _ : state) {
-        const double before = childrenCpuSeconds();
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const std::optional<double> seconds = commandCpuSeconds(words);
+        if (!seconds) {
             state.SkipWithError("the blank command failed");
             break;
         }
-        state.SetIterationTime(childrenCpuSeconds() - before);
+        state.SetIterationTime(*seconds);
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 constexpr std::int64_t kKiB = 1024;
