@@ -10,6 +10,7 @@
 // measured moves then run on what it found, as a person's moves through a
 // filtered table do until a text is changed.
 #include "bench/gridwindow.h"
+#include "bench/benchalias.h"
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwdatasource.h"
@@ -159,14 +160,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "tessalind-bench-filter-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_dir = pattern;
+    const BenchFolder folder;
+    g_dir = folder.path();
     build(kMatching);
     build(kLarge);
     const std::map<std::string, void (*)(benchmark::State&)> moves{
@@ -192,7 +187,5 @@ int main(int argc, char** argv)
     std::printf("\nstoring a change, %d filtered / %d unfiltered (no goal: the rows are looked at again): %.0f\n",
                 kLarge, kMatching, reporter.ratio("post/" + std::to_string(kLarge), "post/" + std::to_string(kMatching)));
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
     return 0;
 }

@@ -7,6 +7,7 @@
 // The walk on the large table runs in its middle, where counting rows to
 // place the scroll thumb would cost the most.
 #include "bench/gridwindow.h"
+#include "bench/benchalias.h"
 #include "bench/ratioreporter.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
@@ -104,14 +105,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "tessalind-bench-grid-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_dir = pattern;
+    const BenchFolder folder;
+    g_dir = folder.path();
     build(kSmall);
     build(kLarge);
     for (const auto& [name, function] :
@@ -129,7 +124,5 @@ int main(int argc, char** argv)
             std::printf("  %-12s %6.2f\n", name, ratio);
     }
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
     return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The alias "Bench" over a fresh folder of its own, in shared memory when
-// the machine has it (each write is a durable transaction, cheap there; the
-// reads measured are the same wherever the file lies). The folder goes with
-// the object.
+// A fresh folder of a benchmark's own, in shared memory when the machine has
+// it (each write is a durable transaction, cheap there; the reads measured
+// are the same wherever the file lies), gone with the object; and the alias
+// "Bench" over such a folder.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-class BenchAlias {
+class BenchFolder {
 public:
-    BenchAlias()
+    BenchFolder()
     {
         const std::filesystem::path base =
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
@@ -21,19 +21,31 @@ public:
             std::perror("mkdtemp");
             std::exit(1);
         }
-        m_dir = pattern;
-        const std::string config = m_dir + "/engine.ini";
-        std::ofstream(config) << "[Aliases]\nBench=" << m_dir << "\n";
-        ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
+        m_path = pattern;
     }
-    ~BenchAlias()
+    ~BenchFolder()
     {
         std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
-    BenchAlias(const BenchAlias&) = delete;
-    BenchAlias& operator=(const BenchAlias&) = delete;
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
 
 private:
-    std::string m_dir;
+    std::string m_path;
+};
+
+class BenchAlias {
+public:
+    BenchAlias()
+    {
+        const std::string config = m_folder.path() + "/engine.ini";
+        std::ofstream(config) << "[Aliases]\nBench=" << m_folder.path() << "\n";
+        ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
+    }
+
+private:
+    BenchFolder m_folder;
 };
