@@ -1,5 +1,6 @@
 // The register window: its layout, the table it owns, its handlers.
 #include "library/cadmemoria.h"
+#include "library/locatefieldvalue.h"
 #include "dataset/field.h"
 #include "dataset/wwdbedit.h"
 #include "dataset/wwtable.h"
@@ -151,6 +152,50 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
     EXPECT_EQ(text->MeasurementUnits(), TwwMeasurementUnits::muCentimeters);
     EXPECT_EQ(text->EditorCaption(), QStringLiteral("Inserção/Alteração/Edição de Textos para memorização"));
     EXPECT_EQ(text->toolTip(), QStringLiteral("Dê um  duplo Click na caixa do Texto para acessar o editor"));
+}
+
+// A text reached through the locate dialog is shown without being selected
+// (its final move tells nobody it scrolled); the next move selects again.
+TEST_F(CadMemoriaTest, ATextReachedByTheLocateDialogIsNotSelectedUntilTheNextMove)
+{
+    storage::Engine& engine = storage::Engine::instance();
+    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
+    {
+        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
+        table->insert(std::nullopt, {"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"});
+        table->insert(std::nullopt, {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"});
+        table->insert(std::nullopt, {"Tres", "Caio", "S", "L", "{\\rtf1\\ansi terceiro texto\\par}"});
+    }
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    const auto allSelected = [&] { return text->selLength() > 0 && text->selLength() == text->textLength(); };
+    ASSERT_TRUE(allSelected());
+
+    struct Case {
+        const char* field;
+        const char* value;
+        TwwLocateMatchType match;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Texto", "SEGUNDO", mtPartialMatchAny, "segundo texto"},
+                          Case{"Autor", "cai", mtPartialMatchStart, "terceiro texto"}}) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(LocateFieldValue(window->TabMemoria, QString::fromLatin1(c.field), QString::fromUtf8(c.value),
+                                     c.match, false, true));
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.shown));
+        EXPECT_FALSE(allSelected());
+    }
+    window->TabMemoria->Prior();
+    EXPECT_EQ(text->text(), QStringLiteral("segundo texto"));
+    EXPECT_TRUE(allSelected());
+
+    // A search that finds nothing goes back to the record it started on, and
+    // that move selects the text again.
+    text->setSelection(1, 0);
+    EXPECT_FALSE(LocateFieldValue(window->TabMemoria, QStringLiteral("Texto"), QStringLiteral("nada"), mtPartialMatchAny,
+                                  false, true));
+    EXPECT_EQ(text->text(), QStringLiteral("segundo texto"));
+    EXPECT_TRUE(allSelected());
 }
 
 TEST_F(CadMemoriaTest, TypingIntoTheTextEditsTheRowAndMovingAwayStoresIt)
