@@ -96,6 +96,18 @@ void TwwDBGrid::setTitleAlignment(Qt::Alignment alignment)
     viewport()->update();
 }
 
+void TwwDBGrid::setRowSelect(bool rowSelect)
+{
+    m_rowSelect = rowSelect;
+    viewport()->update();
+}
+
+void TwwDBGrid::setAlwaysShowSelection(bool always)
+{
+    m_alwaysShowSelection = always;
+    viewport()->update();
+}
+
 void TwwDBGrid::setColumnWidth(int column, int width)
 {
     if (column < 0 || column >= columnCount())
@@ -787,7 +799,8 @@ void TwwDBGrid::paintRow(QPainter& painter, int row, const QRect& area)
     int x = IndicatorWidth;
     for (int c = m_leftColumn; c < columnCount() && x < area.right(); ++c) {
         const QRect cell(x, top, m_columns[std::size_t(c)].width, rowHeight());
-        const bool highlighted = current && hasFocus() && c == m_selectedColumn;
+        const bool highlighted =
+            current && (hasFocus() || m_alwaysShowSelection) && (m_rowSelect || c == m_selectedColumn);
         const QColor background = highlighted ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
         painter.fillRect(cell, background);
         // Silver lines around white cells, 3-D lines elsewhere.

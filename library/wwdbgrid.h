@@ -66,6 +66,12 @@ public:
     // a grid that only browses turns it off.
     bool AllowInsert() const { return m_allowInsert; }
     void setAllowInsert(bool allow) { m_allowInsert = allow; }
+    // The current record highlighted whole rather than its selected cell,
+    // and also while the grid has no focus (both off by default).
+    bool RowSelect() const { return m_rowSelect; }
+    void setRowSelect(bool rowSelect);
+    bool AlwaysShowSelection() const { return m_alwaysShowSelection; }
+    void setAlwaysShowSelection(bool always);
 
     // The columns as laid out: their fields, titles and widths in pixels.
     int columnCount() const { return int(m_columns.size()); }
@@ -173,6 +179,8 @@ private:
     QColor m_titleFontColor{Qt::white};
     Qt::Alignment m_titleAlignment = Qt::AlignCenter;
     bool m_allowInsert = true;
+    bool m_rowSelect = false;
+    bool m_alwaysShowSelection = false;
     bool m_appended = false;  // the grid appended the row being inserted
     bool m_syncing = false;
     bool m_opened = false;  // the column list was applied to this opening

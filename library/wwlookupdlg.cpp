@@ -35,6 +35,9 @@ TwwLookupDlg::TwwLookupDlg(QWidget* parent)
     grid->setTitleColor(palette().color(QPalette::Button));
     // The grid only browses here: no row is appended below the last.
     grid->setAllowInsert(false);
+    // The text the search reached stands out while the user types.
+    grid->setRowSelect(true);
+    grid->setAlwaysShowSelection(true);
     connect(grid, &TwwDBGrid::dataCellDoubleClicked, this, [this] { accept(); });
 
     connect(ui->wwKeyCombo1, &QComboBox::textActivated, this,
