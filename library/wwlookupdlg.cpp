@@ -109,7 +109,7 @@ void TwwLookupDlg::showEvent(QShowEvent* event)
             ui->wwDBGrid1->setAccessibleName(windowTitle());
             applyTexts();
             applyOrder();
-            layoutControls();
+            layoutControls(true);
             ui->wwKeyCombo1->fill(m_table, [](const TField* field) { return field->Visible(); });
             if (m_settings->OnInitDialog)
                 m_settings->OnInitDialog(this);
@@ -144,7 +144,7 @@ void TwwLookupDlg::applyOrder()
         }
 }
 
-void TwwLookupDlg::layoutControls()
+void TwwLookupDlg::layoutControls(bool place)
 {
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -200,8 +200,12 @@ void TwwLookupDlg::layoutControls()
     }
     // The frame's flags were set with the form: setting them again would hide it.
     setFixedSize(clientWidth, bottom + 9);
-    const int top = std::max(0, (work.top() + work.top() + work.height() - heightLimit - 200) / 2);
-    move(whole.x() + (whole.width() - width()) / 2, top);
+    // Placed when it first shows; later layouts (another index) leave the
+    // window where the user may have moved it.
+    if (place) {
+        const int top = std::max(0, (work.top() + work.top() + work.height() - heightLimit - 200) / 2);
+        move(whole.x() + (whole.width() - width()) / 2, top);
+    }
 }
 
 void TwwLookupDlg::indexChosen(const QString& entry)
@@ -212,7 +216,7 @@ void TwwLookupDlg::indexChosen(const QString& entry)
     m_table->setIndexName(name);
     ui->wwIncrementalSearch1->clearSearch();
     applyOrder();
-    layoutControls();
+    layoutControls(false);
     if (!ui->wwKeyCombo1->isDroppedDown())
         ui->wwIncrementalSearch1->setFocus();
     if (m_settings->OnSortChange)

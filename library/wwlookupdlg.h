@@ -65,7 +65,9 @@ private:
     // Puts the index fields first and makes the first of them the one the
     // search box searches.
     void applyOrder();
-    void layoutControls();
+    // Sizes and places the controls and the window; `place` puts the window
+    // where it first shows.
+    void layoutControls(bool place);
     void indexChosen(const QString& entry);
 
     std::unique_ptr<Ui::TwwLookupDlg> ui;

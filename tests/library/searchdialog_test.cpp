@@ -160,6 +160,11 @@ TEST_F(Search, TheLayoutFollowsTheColumnsAndTheScreen)
         EXPECT_EQ(ui->OKBtn->geometry(), QRect(outer - 2 * w - 36 - 3, ui->wwKeyCombo1->geometry().bottom() + 1 + 13, w, 25));
         EXPECT_EQ(ui->CancelBtn->x(), outer - w - 23 - 3);
         EXPECT_EQ(form->height(), ui->OKBtn->geometry().bottom() + 1 + 9);
+        // Centred across the screen; its top halfway down what the work area
+        // leaves beside the grid's height and 200 pixels.
+        const QRect work = form->screen()->availableGeometry();
+        EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - form->width()) / 2,
+                                      std::max(0, (2 * work.top() + work.height() - grid->height() - 200) / 2)));
     });
 }
 
@@ -298,10 +303,11 @@ TEST_F(Search, ChoosingAnotherIndexReordersTheTableItsFieldsAndEmptiesTheBox)
     table->setIndexName(QStringLiteral("Titulo"));
     int sortChanges = 0;
     dialog.OnSortChange = [&](TwwLookupDlg*) { ++sortChanges; };
-    run([&](TwwLookupDlg*, Ui::TwwLookupDlg* ui) {
+    run([&](TwwLookupDlg* form, Ui::TwwLookupDlg* ui) {
         type(ui, "o");
         clock.advance(100);
         ASSERT_EQ(current(), "Ode");
+        form->move(5, 5);  // where the user put it: it stays there
         ui->wwKeyCombo1->setFocus();
         QTest::keyClick(ui->wwKeyCombo1, Qt::Key_Down);  // drops it down
         ASSERT_TRUE(ui->wwKeyCombo1->isDroppedDown());
@@ -318,6 +324,7 @@ TEST_F(Search, ChoosingAnotherIndexReordersTheTableItsFieldsAndEmptiesTheBox)
         EXPECT_EQ(ui->wwDBGrid1->columnTitle(1), QStringLiteral("Titulo"));
         EXPECT_EQ(ui->wwIncrementalSearch1->window()->focusWidget(), ui->wwIncrementalSearch1);
         EXPECT_EQ(sortChanges, 1);
+        EXPECT_EQ(form->pos(), QPoint(5, 5));
         type(ui, "di");
         clock.advance(100);
         EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o do ex\xC3\xADlio");
