@@ -5,7 +5,12 @@
 // answer about as fast as the small one; the large/small ratio is printed at
 // the end (goal: below 2).
 //
-// Each round types an author in the middle of the table and then one near its
+// And the same in stored order (no index active, as the register window
+// opens): a title typed is sought from the first text, which the engine's
+// locate narrows by the index on Titulo instead of reading every text before
+// the match.
+//
+// Each round types a key in the middle of the table and then one near its
 // start, so every search moves the table.
 #include "bench/benchalias.h"
 #include "bench/ratioreporter.h"
@@ -35,6 +40,7 @@ constexpr int kLarge = 100000;
 std::string tableName(int rows) { return "Textos" + std::to_string(rows) + ".DB"; }
 // Authors repeat, as in a real library: two texts each.
 QString authorOf(int i) { return QStringLiteral("Autor %1").arg(i / 2); }
+QString titleOf(int i) { return QStringLiteral("T\u00EDtulo %1").arg(i); }
 
 void build(int rows)
 {
@@ -44,7 +50,7 @@ void build(int rows)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\\f0\\fs24 " +
                             std::string(400, 'x') + "\\par\n}";
     for (int i = 0; i < rows; ++i)
-        table->insert(std::nullopt, {"T\xC3\xADtulo " + std::to_string(i), authorOf(i).toStdString(), "Assunto",
+        table->insert(std::nullopt, {titleOf(i).toStdString(), authorOf(i).toStdString(), "Assunto",
                                      "Primeira linha " + std::to_string(i), rtf});
 }
 
@@ -67,17 +73,18 @@ private:
 };
 HandTimer* HandTimer::last = nullptr;
 
-// A search box over the table ordered by Autor, with its own wait.
+// A search box over the table, ordered by `index` or in stored order, with
+// its own wait.
 struct SearchBox {
-    explicit SearchBox(int rows)
+    SearchBox(int rows, const QString& index)
     {
         table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
                                  QString::fromStdString(tableName(rows)));
-        table->setIndexName(QStringLiteral("Autor"));
+        table->setIndexName(index);
         table->Open();
         source.setDataSet(table);
         box.setDataSource(&source);
-        box.setSearchField(QStringLiteral("Autor"));
+        box.setSearchField(index);
         timer = HandTimer::last;
     }
     // The text as typed, its last key released, then the wait over.
@@ -96,21 +103,34 @@ struct SearchBox {
     HandTimer* timer = nullptr;
 };
 
-std::map<int, std::unique_ptr<SearchBox>> g_boxes;
+std::map<std::pair<int, QString>, std::unique_ptr<SearchBox>> g_boxes;
 
-void typeAuthor(benchmark::State& state)
+// Types the key of the middle text, then of one near the start.
+void typeKeys(benchmark::State& state, const QString& index, const QString& middle, const QString& early)
 {
     const int rows = int(state.range(0));
-    std::unique_ptr<SearchBox>& box = g_boxes[rows];
+    std::unique_ptr<SearchBox>& box = g_boxes[{rows, index}];
     if (!box)
-        box = std::make_unique<SearchBox>(rows);
-    const QString middle = authorOf(rows / 2), early = authorOf(rows / 10);
+        box = std::make_unique<SearchBox>(rows, index);
+    const QString field = index.isEmpty() ? QStringLiteral("Titulo") : index;
     for (auto _ : state) {
         box->type(middle);
         box->type(early);
     }
-    if (box->table->FieldByName(QStringLiteral("Autor"))->AsString() != early)
-        state.SkipWithError("the search did not reach the author");
+    if (box->table->FieldByName(field)->AsString() != early)
+        state.SkipWithError("the search did not reach the text");
+}
+
+void typeAuthor(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    typeKeys(state, QStringLiteral("Autor"), authorOf(rows / 2), authorOf(rows / 10));
+}
+
+void typeTitleStoredOrder(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    typeKeys(state, QString(), titleOf(rows / 2), titleOf(rows / 10));
 }
 
 }  // namespace
@@ -125,15 +145,20 @@ int main(int argc, char** argv)
     TwwRepeatTimer::setFactory([] { return std::make_unique<HandTimer>(); });
     build(kSmall);
     build(kLarge);
-    benchmark::RegisterBenchmark("typeAuthor", typeAuthor)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
+    for (const auto& [name, function] : std::map<std::string, void (*)(benchmark::State&)>{
+             {"typeAuthor", typeAuthor}, {"typeTitleStoredOrder", typeTitleStoredOrder}})
+        benchmark::RegisterBenchmark(name.c_str(), function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
     // Processor time: the machine is shared, and waiting for it is not the search's.
     RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_boxes.clear();
-    std::printf("\nratio, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
-    if (const double ratio = reporter.ratio("typeAuthor/" + std::to_string(kLarge), "typeAuthor/" + std::to_string(kSmall));
-        ratio >= 0)
-        std::printf("  %-12s %6.2f\n", "typeAuthor", ratio);
+    std::printf("\nratios, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
+    for (const char* name : {"typeAuthor", "typeTitleStoredOrder"}) {
+        const std::string small = std::string(name) + "/" + std::to_string(kSmall);
+        const std::string large = std::string(name) + "/" + std::to_string(kLarge);
+        if (const double ratio = reporter.ratio(large, small); ratio >= 0)
+            std::printf("  %-22s %6.2f\n", name, ratio);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -127,8 +127,10 @@ void TwwIncrementalSearch::DoSearch()
                                             : table->FindField(m_searchField);
     if (!field || table->IsEmpty() || equalIgnoringAsciiCase(field->AsString(), sought))
         return;
-    // A beginning match on nothing never matches: spare the scan.
+    // A beginning match on nothing never matches: spare the search.
     if (sought.isEmpty())
         return;
-    LocateFieldValue(table, field->FieldName(), sought, mtPartialMatchStart, false, true);
+    // The table's own locate: the engine narrows a beginning match on an
+    // indexed field by that index instead of reading every text before it.
+    LocateFieldValue(table, field->FieldName(), sought, mtPartialMatchStart, false, true, true);
 }

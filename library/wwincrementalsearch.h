@@ -14,8 +14,10 @@
 // the text (by the index's case rule), and when none does the table stays.
 // Without an index (or with a case rule forced on the box) the search field,
 // or else the table's first field, is searched from the first record for a
-// value beginning with the text, ignoring case (LocateFieldValue); a record
-// already holding the text, or nothing found, leaves the table where it is.
+// value beginning with the text, ignoring case (LocateFieldValue, through the
+// table's own locate, which an index on the field serves even while the table
+// is in stored order); a record already holding the text, or nothing found,
+// leaves the table where it is.
 
 #include "library/wwrepeattimer.h"
 
