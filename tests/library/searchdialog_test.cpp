@@ -365,14 +365,42 @@ TEST_F(Search, EnterClosesWithOkFromAnywhereAndTheArrowsMoveTheGrid)
     EXPECT_EQ(current(), "\xC3\x81gua viva");
 }
 
-TEST_F(Search, ADoubleClickOnACellClosesWithOk)
+TEST_F(Search, ADoubleClickOnACellClosesWithOkButOnAMemoShowsTheMemo)
 {
     make();
-    EXPECT_TRUE(run([&](TwwLookupDlg*, Ui::TwwLookupDlg* ui) {
+    EXPECT_TRUE(run([&](TwwLookupDlg* form, Ui::TwwLookupDlg* ui) {
         TwwDBGrid* grid = ui->wwDBGrid1;
+        int memo = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnTitle(c) == QStringLiteral("Texto"))
+                memo = c;
+        ASSERT_GE(memo, 0);
+        grid->setSelectedColumn(memo);  // scrolled into view
+        bool memoShown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = grid->findChild<QDialog*>(QStringLiteral("MemoDialog"))) {
+                memoShown = true;
+                dialog->accept();
+            }
+        });
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(1, memo).center());
+        EXPECT_TRUE(memoShown);
+        EXPECT_TRUE(form->isVisible());
+        grid->setSelectedColumn(0);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(2, 0).center());
     }));
     EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o do ex\xC3\xADlio");
+}
+
+TEST_F(Search, EnterInTheIndexListClosesNothingAndHandsTheFocusBack)
+{
+    make();
+    run([&](TwwLookupDlg* form, Ui::TwwLookupDlg* ui) {
+        ui->wwKeyCombo1->setFocus();
+        QTest::keyClick(ui->wwKeyCombo1, Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->focusWidget(), ui->wwIncrementalSearch1);
+    });
 }
 
 TEST_F(Search, ClosingWaitsForTheDroppedListAndRunsTheWaitingSearch)
