@@ -257,6 +257,19 @@ TEST_P(SearchCaseRules, TheIndexFindsThePrefixByItsCaseRule)
 INSTANTIATE_TEST_SUITE_P(Table, SearchCaseRules, ::testing::ValuesIn(caseRules),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Search, WithoutTheLocateMethodTheNearestKeyIsTaken)
+{
+    make();
+    table->setIndexName(QStringLiteral("Titulo"));
+    table->First();  // canto
+    run([&](TwwLookupDlg*, Ui::TwwLookupDlg* ui) {
+        ui->wwIncrementalSearch1->UseLocateMethodForSearch = false;
+        type(ui, "n");  // no title begins so: the next one does
+        clock.advance(100);
+        EXPECT_EQ(current(), "Ode");
+    });
+}
+
 TEST_F(Search, ClearingTheBoxGoesToTheFirstTextOnlyWithAnIndex)
 {
     make();
