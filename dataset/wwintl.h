@@ -124,6 +124,21 @@ struct TwwLocateDialogIntl {
     QString NoMoreMatches = QStringLiteral("No more matches found");
 };
 
+struct TwwSearchDialogIntl {
+    QString Caption = QStringLiteral("Search");
+    QString SearchCharacters = QStringLiteral("&Search Characters");
+    QString IncrementalSearchHint = QStringLiteral("Enter characters for incremental search");
+    QString SearchBy = QStringLiteral("Search &By");
+    QString SearchByHint = QStringLiteral("Incremental searching and sorting order");
+    QString OK = QStringLiteral("&OK");
+    QString Cancel = QStringLiteral("Cancel");
+
+    QString NoSearchTable = QStringLiteral("You must define a searchTable.");
+    QString DataSetNotActive = QStringLiteral("DataSet for this component must be active.");
+    QString DataSourceNotDefined = QStringLiteral("DataSource not defined - object ");
+    QString DataSetNotDefined = QStringLiteral("Dataset not defined for DataSource");
+};
+
 struct TwwRichEditPopupMenuLabels {
     QString Edit = QStringLiteral("&Edit");
     QString View = QStringLiteral("&View");
@@ -307,6 +322,7 @@ struct TwwIntl {
     TwwFilterDialogIntl FilterDialog;
     TwwRecordViewIntl RecordView;
     TwwLocateDialogIntl LocateDialog;
+    TwwSearchDialogIntl SearchDialog;
     TwwRichEditIntl RichEdit;
 
     static TwwIntl& instance();

@@ -5,6 +5,8 @@
 #include "dataset/stringfield.h"
 #include "dataset/wwdatasource.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <utility>
 
@@ -870,6 +872,31 @@ bool TwwTable::FindKey(const QString& key)
     const storage::Value& value = row->values[std::size_t(field->m_column)];
     const QString found = value ? QString::fromStdString(*value) : QString();
     if (fold ? found.toCaseFolded() != key.toCaseFolded() : found != key)
+        return false;
+    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
+    notifyDataChanged();
+    fire(AfterScroll);
+    return true;
+}
+
+bool TwwTable::FindPrefix(const QString& prefix)
+{
+    checkActive();
+    const storage::IndexDef* index = activeIndex();
+    if (!index)
+        throw error(QStringLiteral("No index is active"));
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    const std::vector<TField*> keys = IndexFields();
+    std::optional<storage::Row> row = seekVisible(prefix);
+    if (!row || keys.empty())
+        return false;
+    const storage::Value& value = row->values[std::size_t(keys.front()->m_column)];
+    const QString found = value ? QString::fromStdString(*value) : QString();
+    // The seek lands on the first key at or after the prefix; it is the one
+    // sought only when it begins with it.
+    const QLocale locale;
+    if (index->caseInsensitive ? !locale.toUpper(found).startsWith(locale.toUpper(prefix)) : !found.startsWith(prefix))
         return false;
     moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
     notifyDataChanged();

@@ -198,6 +198,12 @@ public:
     // the index's case rule; when there is none the cursor stays and false is
     // returned (before-scroll and leave edits have run).
     bool FindKey(const QString& key);
+    // With an active index: goes to the first row whose first key field
+    // begins with `prefix` (by the index's case rule: upper-cased by the
+    // locale when it ignores case), found by the index, not a scan; when no
+    // key begins with it the cursor stays and false is returned (leave edits
+    // and before-scroll have run).
+    bool FindPrefix(const QString& prefix);
 
     // A search that reads ahead without moving: the rows after the current
     // one, in the cursor's order and within the filter, each row's value of

@@ -84,6 +84,40 @@ void TwwDBGrid::setTitleLines(int lines)
     viewport()->update();
 }
 
+void TwwDBGrid::setTitleFontColor(const QColor& colour)
+{
+    m_titleFontColor = colour;
+    viewport()->update();
+}
+
+void TwwDBGrid::setTitleAlignment(Qt::Alignment alignment)
+{
+    m_titleAlignment = alignment;
+    viewport()->update();
+}
+
+void TwwDBGrid::setRowSelect(bool rowSelect)
+{
+    m_rowSelect = rowSelect;
+    viewport()->update();
+}
+
+void TwwDBGrid::setAlwaysShowSelection(bool always)
+{
+    m_alwaysShowSelection = always;
+    viewport()->update();
+}
+
+void TwwDBGrid::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    Column& c = m_columns[std::size_t(column)];
+    c.width = std::max(MinColumnWidth, width);
+    c.resized = true;
+    viewport()->update();
+}
+
 TField* TwwDBGrid::columnField(int column) const
 {
     return column >= 0 && column < columnCount() ? m_columns[std::size_t(column)].field.data() : nullptr;
@@ -230,27 +264,29 @@ void TwwDBGrid::moveToWindowRow(int row)
 void TwwDBGrid::applyColumns()
 {
     TwwTable* table = DataSet();
-    if (table && table->Active() && !m_selected.isEmpty()) {
-        table->changeFieldLayout([&] {
-            for (TField* field : table->Fields())
-                field->setVisible(false);
-            for (int i = 0; i < m_selected.size(); ++i) {
-                const QStringList parts = m_selected[i].split(QLatin1Char('\t'));
-                TField* field = table->FindField(parts.value(0));
-                if (!field)
-                    continue;
-                bool ok = false;
-                const int characters = parts.value(1).toInt(&ok);
-                if (ok && characters > 0)
-                    field->setDisplayWidth(characters);
-                if (parts.size() > 2)
-                    field->setDisplayLabel(parts[2]);
-                field->setIndex(i);
-                field->setVisible(true);
-            }
-        });
-    }
+    if (table && table->Active() && !m_selected.isEmpty())
+        table->changeFieldLayout([&] { applyColumnList(table, m_selected); });
     layoutColumns();
+}
+
+void TwwDBGrid::applyColumnList(TwwTable* table, const QStringList& lines)
+{
+    for (TField* field : table->Fields())
+        field->setVisible(false);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines[i].split(QLatin1Char('\t'));
+        TField* field = table->FindField(parts.value(0));
+        if (!field)
+            continue;
+        bool ok = false;
+        const int characters = parts.value(1).toInt(&ok);
+        if (ok && characters > 0)
+            field->setDisplayWidth(characters);
+        if (parts.size() > 2)
+            field->setDisplayLabel(parts[2]);
+        field->setIndex(i);
+        field->setVisible(true);
+    }
 }
 
 void TwwDBGrid::layoutColumns()
@@ -439,7 +475,7 @@ bool TwwDBGrid::newRowAtEnd() const
 void TwwDBGrid::appendRow()
 {
     TwwTable* table = DataSet();
-    if (!table->CanModify())
+    if (!table->CanModify() || !m_allowInsert)
         return;  // a read-only table has nothing to append to
     m_appended = true;
     try {
@@ -662,8 +698,12 @@ void TwwDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     m_drag = Drag::None;
     const Hit hit = hitTest(event->position().toPoint());
-    if (!hit.title && hit.row >= 0 && isMemoColumn(hit.column))
+    if (hit.title || hit.row < 0 || hit.column < 0)
+        return;
+    if (isMemoColumn(hit.column))
         guarded([&] { ShowMemo(hit.column); });
+    else
+        emit dataCellDoubleClicked(hit.column);
 }
 
 void TwwDBGrid::wheelEvent(QWheelEvent* event)
@@ -734,8 +774,9 @@ void TwwDBGrid::paintTitleRow(QPainter& painter)
     for (int c = m_leftColumn; c < columnCount() && x < viewport()->width(); ++c) {
         const QRect r(x, 0, m_columns[std::size_t(c)].width, h);
         bevel(r);
-        painter.setPen(Qt::white);
-        painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, m_columns[std::size_t(c)].title);
+        painter.setPen(m_titleFontColor);
+        painter.drawText(r.adjusted(2, 0, -2, 0), m_titleAlignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                         m_columns[std::size_t(c)].title);
         x += r.width();
     }
 }
@@ -758,7 +799,8 @@ void TwwDBGrid::paintRow(QPainter& painter, int row, const QRect& area)
     int x = IndicatorWidth;
     for (int c = m_leftColumn; c < columnCount() && x < area.right(); ++c) {
         const QRect cell(x, top, m_columns[std::size_t(c)].width, rowHeight());
-        const bool highlighted = current && hasFocus() && c == m_selectedColumn;
+        const bool highlighted =
+            current && (hasFocus() || m_alwaysShowSelection) && (m_rowSelect || c == m_selectedColumn);
         const QColor background = highlighted ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
         painter.fillRect(cell, background);
         // Silver lines around white cells, 3-D lines elsewhere.

@@ -45,6 +45,10 @@ public:
 
     QStringList Selected() const { return m_selected; }
     void setSelected(const QStringList& lines);
+    // Applies a column list to a table's fields: every field hidden, then
+    // each listed one given the line's width and title, moved to the line's
+    // place and shown; lines naming no field are skipped.
+    static void applyColumnList(TwwTable* table, const QStringList& lines);
 
     bool ReadOnly() const { return true; }
     QColor TitleColor() const { return m_titleColor; }
@@ -53,12 +57,29 @@ public:
     void setTitleFont(const QFont& font);
     int TitleLines() const { return m_titleLines; }
     void setTitleLines(int lines);
+    // The titles' text colour (white) and alignment (centred).
+    QColor TitleFontColor() const { return m_titleFontColor; }
+    void setTitleFontColor(const QColor& colour);
+    Qt::Alignment TitleAlignment() const { return m_titleAlignment; }
+    void setTitleAlignment(Qt::Alignment alignment);
+    // Whether Down and Tab past the last record append one (on by default);
+    // a grid that only browses turns it off.
+    bool AllowInsert() const { return m_allowInsert; }
+    void setAllowInsert(bool allow) { m_allowInsert = allow; }
+    // The current record highlighted whole rather than its selected cell,
+    // and also while the grid has no focus (both off by default).
+    bool RowSelect() const { return m_rowSelect; }
+    void setRowSelect(bool rowSelect);
+    bool AlwaysShowSelection() const { return m_alwaysShowSelection; }
+    void setAlwaysShowSelection(bool always);
 
     // The columns as laid out: their fields, titles and widths in pixels.
     int columnCount() const { return int(m_columns.size()); }
     TField* columnField(int column) const;
     QString columnTitle(int column) const;
     int columnWidth(int column) const;
+    // Widens or narrows a column as a drag of its title edge would.
+    void setColumnWidth(int column, int width);
     int selectedColumn() const { return m_selectedColumn; }
     void setSelectedColumn(int column);
     int leftColumn() const { return m_leftColumn; }
@@ -81,6 +102,11 @@ public:
     // Opens the view-only memo dialog on the current record's field of the
     // column, when that is a memo field.
     void ShowMemo(int column);
+
+signals:
+    // A double click on a data cell that is not a memo's (a memo's opens the
+    // memo dialog).
+    void dataCellDoubleClicked(int column);
 
 protected:
     bool event(QEvent* event) override;
@@ -150,6 +176,11 @@ private:
     QColor m_titleColor{0, 0, 160};
     QFont m_titleFont;
     int m_titleLines = 1;
+    QColor m_titleFontColor{Qt::white};
+    Qt::Alignment m_titleAlignment = Qt::AlignCenter;
+    bool m_allowInsert = true;
+    bool m_rowSelect = false;
+    bool m_alwaysShowSelection = false;
     bool m_appended = false;  // the grid appended the row being inserted
     bool m_syncing = false;
     bool m_opened = false;  // the column list was applied to this opening

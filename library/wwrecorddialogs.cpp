@@ -4,12 +4,12 @@
 #include "library/wwfilterdialog.h"
 #include "library/wwlocatedialog.h"
 #include "library/wwrecordviewdialog.h"
+#include "library/wwsearchdialog.h"
 
 void registerRecordDialogs()
 {
-    // TwwSearchDialog joins here as it is written; until then its button
-    // stays out of the register window.
     TwwDialogRegistry::registerClass<TwwLocateDialog>();
     TwwDialogRegistry::registerClass<TwwFilterDialog>();
     TwwDialogRegistry::registerClass<TwwRecordViewDialog>();
+    TwwDialogRegistry::registerClass<TwwSearchDialog>();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The timer behind a held navigator button. The default one is a QTimer whose
-// ticks arrive as ordinary events on the user-interface thread; tests put in a
-// factory of their own to drive the ticks by a clock they control.
+// The timer behind a held navigator button and behind the search box's wait
+// after a key. The default one is a QTimer whose ticks arrive as ordinary
+// events on the user-interface thread; tests put in a factory of their own to
+// drive the ticks by a clock they control.
 
 #include <functional>
 #include <memory>

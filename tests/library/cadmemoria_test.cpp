@@ -8,7 +8,9 @@
 #include "library/wwdbgrid.h"
 #include "library/wwdbnavigator.h"
 #include "library/wwnavbutton.h"
+#include "library/wwlookupdlg.h"
 #include "library/wwrecorddialogs.h"
+#include "library/wwsearchdialog.h"
 #include "memorize/telamemoria.h"
 #include "ui_telamemoria.h"
 #include "platform/exception.h"
@@ -376,6 +378,33 @@ TEST_F(CadMemoriaTest, WithEveryRecordDialogTheNavigatorHasItsEighteenButtonsInO
     ASSERT_NE(locate, nullptr);
     EXPECT_EQ(locate->executions, 1);
     EXPECT_EQ(locate->modalOver, window.get());
+}
+
+TEST_F(CadMemoriaTest, TheProgramsOwnRecordDialogsGiveTheNavigatorItsEighteenButtons)
+{
+    makeTable(2);
+    auto window = open();
+    TwwDBNavigator* navigator = window->controls()->wwDBNavigator1;
+    std::vector<TwwNavButtonStyle> shown, expected;
+    for (const TwwNavButton* button : navigator->Buttons())
+        shown.push_back(button->Style());
+    for (const NavRow& row : kNavigator)
+        expected.push_back(row.style);
+    EXPECT_EQ(shown, expected);
+    // The search button opens the search dialog over the register window's table.
+    TwwNavButton* search = navigator->Buttons().find(nbsSearchDialog);
+    ASSERT_NE(search, nullptr);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TwwSearchDialog*>(search->Dialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->SearchTable(), window->TabMemoria);
+        ASSERT_NE(dialog->form(), nullptr);
+        dialog->form()->reject();
+    });
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_NE(qobject_cast<TwwSearchDialog*>(search->Dialog()), nullptr);
+    // The dialog's grid gave the table's row window back to the window's grid.
+    EXPECT_EQ(window->TabMemoria->BufferCount(), window->controls()->wwDBGrid1->visibleRows());
 }
 
 TEST_F(CadMemoriaTest, TheNavigatorShowsADialogButtonOnlyForADialogTheProgramHas)

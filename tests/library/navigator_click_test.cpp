@@ -3,8 +3,8 @@
 // found or made by class name, and the layout of the buttons.
 #include "dataset/wwdatasource.h"
 #include "dataset/wwdbedit.h"
-#include "library/wwrepeattimer.h"
 #include "platform/ui/messagedlg.h"
+#include "tests/library/fakeclock.h"
 #include "tests/library/navigatorfixture.h"
 #include "tests/library/standindialog.h"
 
@@ -15,65 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// Ticks of the repeat timers happen when the test moves the clock on.
-class FakeClock {
-public:
-    class Timer : public TwwRepeatTimer {
-    public:
-        explicit Timer(FakeClock* clock) : m_clock(clock) { clock->m_timers.push_back(this); }
-        ~Timer() override { std::erase(m_clock->m_timers, this); }
-        void start(int ms) override
-        {
-            m_running = true;
-            m_interval = ms;
-            m_due = m_clock->m_now + ms;
-        }
-        void setInterval(int ms) override
-        {
-            m_interval = ms;
-            if (m_running)
-                m_due = m_clock->m_now + ms;
-        }
-        void stop() override { m_running = false; }
-
-    private:
-        friend class FakeClock;
-        FakeClock* m_clock;
-        bool m_running = false;
-        int m_interval = 0;
-        long m_due = 0;
-    };
-
-    FakeClock()
-        : m_previous(TwwRepeatTimer::setFactory([this] { return std::make_unique<Timer>(this); }))
-    {
-    }
-    ~FakeClock() { TwwRepeatTimer::setFactory(std::move(m_previous)); }
-
-    void advance(long ms)
-    {
-        const long end = m_now + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* t : m_timers)
-                if (t->m_running && t->m_due <= end && (!next || t->m_due < next->m_due))
-                    next = t;
-            if (!next)
-                break;
-            m_now = next->m_due;
-            next->m_due = m_now + next->m_interval;
-            if (next->onTick)
-                next->onTick();
-        }
-        m_now = end;
-    }
-
-private:
-    long m_now = 0;
-    std::vector<Timer*> m_timers;
-    TwwRepeatTimer::Factory m_previous;
-};
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 {
