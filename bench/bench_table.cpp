@@ -17,7 +17,7 @@
 // The same moves with the table in the order of its index on Autor: opening,
 // First, Last, MoveBy(10), seeking an author's key, scrolling as the grid
 // does (one row on, its window of rows read again), and the row number of a
-// row in the middle, which counts the index entries before it.
+// row in the middle, which the index's order blocks give; plain and protected.
 //
 // And a search anywhere in Texto (LocateFieldValue, a word no text holds)
 // over 10,000 texts of 5 KB of rich text, against reading those memos'
@@ -138,14 +138,15 @@ TwwTable* cursor(const benchmark::State& state)
 }
 
 // One open cursor per table in the order of the index on Autor.
-TwwTable* byAuthor(int rows)
+TwwTable* byAuthor(const benchmark::State& state)
 {
-    static std::map<int, std::unique_ptr<QObject>> owners;
-    std::unique_ptr<QObject>& owner = owners[rows];
+    static std::map<std::string, std::unique_ptr<QObject>> owners;
+    const std::string name = tableName(int(state.range(0)), state.range(1) != 0);
+    std::unique_ptr<QObject>& owner = owners[name];
     if (!owner) {
         owner = std::make_unique<QObject>();
         TwwTable* table = TextsTable::make(owner.get(), QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows)));
+                                           QString::fromStdString(name));
         table->setIndexName(QStringLiteral("Autor"));
         table->Open();
     }
@@ -158,7 +159,7 @@ void openByAuthor(benchmark::State& state)
     for (auto _ : state) {
         QObject owner;
         TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows)));
+                                           QString::fromStdString(tableName(rows, state.range(1) != 0)));
         table->setIndexName(QStringLiteral("Autor"));
         table->Open();
         benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
@@ -167,7 +168,7 @@ void openByAuthor(benchmark::State& state)
 
 void firstLastByAuthor(benchmark::State& state)
 {
-    TwwTable* table = byAuthor(int(state.range(0)));
+    TwwTable* table = byAuthor(state);
     for (auto _ : state) {
         table->Last();
         table->First();
@@ -176,7 +177,7 @@ void firstLastByAuthor(benchmark::State& state)
 
 void moveBy10ByAuthor(benchmark::State& state)
 {
-    TwwTable* table = byAuthor(int(state.range(0)));
+    TwwTable* table = byAuthor(state);
     table->First();
     for (auto _ : state) {
         if (table->MoveBy(10) < 10)
@@ -188,7 +189,7 @@ void moveBy10ByAuthor(benchmark::State& state)
 void seekByAuthor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    TwwTable* table = byAuthor(rows);
+    TwwTable* table = byAuthor(state);
     const QString middle = QString::fromStdString(authorOf(rows / 2));
     const QString early = QString::fromStdString(authorOf(rows / 10));
     bool late = false;
@@ -202,7 +203,7 @@ void seekByAuthor(benchmark::State& state)
 // The grid's scroll: one row on with a window of 25 rows shown.
 void scrollByAuthor(benchmark::State& state)
 {
-    TwwTable* table = byAuthor(int(state.range(0)));
+    TwwTable* table = byAuthor(state);
     table->setBufferCount(25);
     table->First();
     for (auto _ : state) {
@@ -215,7 +216,7 @@ void scrollByAuthor(benchmark::State& state)
 void recNoByAuthor(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    TwwTable* table = byAuthor(rows);
+    TwwTable* table = byAuthor(state);
     table->setRecNo(rows / 2);
     for (auto _ : state)
         benchmark::DoNotOptimize(table->RecNo());

@@ -1,6 +1,7 @@
 #include "platform/storage/indexorder.h"
 
 #include "platform/storage/casefold.h"
+#include "platform/storage/orderblocks.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/statement.h"
 #include "platform/storage/tablelayout.h"
@@ -9,16 +10,16 @@
 
 namespace storage {
 
-IndexOrder::IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader)
-    : m_db(db), m_layout(layout), m_name(index.name), m_reader(std::move(reader))
+IndexOrder::IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader,
+                       OrderBlocks* blocks)
+    : m_db(db), m_layout(layout), m_name(index.name), m_reader(std::move(reader)), m_blocks(blocks)
 {
-    const int field = index.fields.size() == 1 ? layout.fieldIndex(index.fields.front()) : -1;
-    if (field < 0 || layout.schema().fields[std::size_t(field)].type != FieldType::String)
+    const std::optional<std::string> column = layout.orderColumn(index);
+    if (!column)
         throw EngineError(code::InvalidSchema,
                           "Only an index of one string field can order the table: '" + index.name + "'");
     m_fold = index.caseInsensitive;
-    m_key = index.caseInsensitive ? TableLayout::foldColumn(std::size_t(field))
-                                  : TableLayout::valueColumn(std::size_t(field));
+    m_key = *column;
 }
 
 std::string IndexOrder::select(Memos memos) const { return "SELECT " + m_layout.selectList(memos) + " FROM tess_rows"; }
@@ -48,7 +49,7 @@ std::vector<IndexOrder::Segment> IndexOrder::segments(const Anchor& anchor, bool
     if (forward) {
         if (anchor.key)
             return {{"(" + k + ", pos) > (?, ?)", k + ", pos", true, true}};
-        return {{k + " IS NULL AND pos > ?", "pos", false, true}, {k + " IS NOT NULL", k + ", pos", false, false}};
+        return {{k + " IS NULL AND pos > ?", "pos", false, true}, {k + " >= ''", k + ", pos", false, false}};
     }
     if (anchor.key)
         return {{"(" + k + ", pos) < (?, ?)", k + " DESC, pos DESC", true, true}, {k + " IS NULL", "pos DESC", false, false}};
@@ -179,6 +180,8 @@ std::int64_t IndexOrder::rowNumber(RowId id) const
     const auto anchor = anchorOf(id);
     if (!anchor)
         return 0;
+    if (m_blocks)
+        return m_blocks->rowsBefore(anchor->key.value_or(std::string()), anchor->pos) + 1;
     return countFrom(*anchor, false) + 1;
 }
 
@@ -186,6 +189,15 @@ std::optional<Row> IndexOrder::rowAt(std::int64_t number, Memos memos) const
 {
     if (number < 1)
         return std::nullopt;
+    if (m_blocks) {
+        const std::optional<std::int64_t> place = m_blocks->placeAt(number - 1);
+        if (!place)
+            return std::nullopt;
+        Statement st = m_db.prepare(select(memos) + " WHERE pos = ?");
+        st.bind(1, *place);
+        std::vector<Row> rows = m_reader(st, memos);
+        return rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front()));
+    }
     Statement st = m_db.prepare(select(memos) + " ORDER BY " + m_key + ", pos LIMIT 1 OFFSET ?");
     st.bind(1, number - 1);
     std::vector<Row> rows = m_reader(st, memos);
@@ -210,7 +222,7 @@ std::optional<IndexOrder::After> IndexOrder::afterCondition(RowId id) const
         return std::nullopt;
     if (anchor->key)
         return After{"(" + m_key + ", pos) > (?, ?)", anchor->key, anchor->pos};
-    return After{"((" + m_key + " IS NULL AND pos > ?) OR " + m_key + " IS NOT NULL)", std::nullopt, anchor->pos};
+    return After{"((" + m_key + " IS NULL AND pos > ?) OR " + m_key + " >= '')", std::nullopt, anchor->pos};
 }
 
 }  // namespace storage

@@ -7,8 +7,8 @@
 // case-insensitive index, its value (vN) otherwise; the SQLite index over
 // (key, pos) serves every read, so going to either end, the rows next to a
 // row, a few rows further and seeking a key cost the same on any size of
-// table. Row numbers count the index entries before a row (SQLite reads the
-// index, never the rows).
+// table. Row numbers come from the index's order blocks (OrderBlocks) where
+// the file has them, and otherwise count the index entries before a row.
 //
 // Every read anchors on a row by its key and place, read afresh, so a row
 // changed by anyone is found where its key now puts it; a row gone since it
@@ -23,6 +23,7 @@
 
 namespace storage {
 
+class OrderBlocks;
 class SqliteDb;
 class Statement;
 class TableLayout;
@@ -32,9 +33,10 @@ public:
     // Reads the rows a statement selects (its columns: the table's select list).
     using RowReader = std::function<std::vector<Row>(Statement&, Memos)>;
 
-    // `index` must have one field, a string (InvalidSchema otherwise, with
-    // `fail`'s context).
-    IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader);
+    // `index` must have one field, a string (InvalidSchema otherwise).
+    // `blocks`: the index's order blocks, or null where the file has none.
+    IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader,
+               OrderBlocks* blocks = nullptr);
 
     const std::string& name() const { return m_name; }
 
@@ -88,6 +90,7 @@ private:
     std::string m_key;  // the key column
     bool m_fold = false;
     RowReader m_reader;
+    OrderBlocks* m_blocks;
     mutable std::map<RowId, Anchor> m_seen;
 };
 

@@ -23,6 +23,9 @@ constexpr off_t kEncryptedPageSize = 1024;
 // What the -wal file is cut back to when it is emptied; at the last close it
 // is cut to nothing.
 constexpr int kWalSizeLimit = 4 << 20;
+// The page cache of a connection to a protected table, in KiB (SQLite's own
+// default is 2 MiB).
+constexpr int kProtectedCacheKiB = 32 << 10;
 
 std::string uriEscape(const std::string& path)
 {
@@ -121,6 +124,11 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
         m_db = nullptr;
         raise(code::InsufficientRights, "Insufficient rights: the table is protected by a password");
     }
+    // Every page read afresh is decrypted and its code checked again, so a
+    // cache that holds the rows and indexes of a large library saves that on
+    // moves through it in an index's order, which visit the rows' pages out
+    // of their stored order. It grows only as pages are read.
+    exec("PRAGMA cache_size = -" + std::to_string(kProtectedCacheKiB));
 }
 
 void SqliteDb::openHandle(const std::string& uri, int flags)

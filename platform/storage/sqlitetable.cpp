@@ -3,6 +3,7 @@
 #include "platform/storage/casefold.h"
 #include "platform/storage/filesync.h"
 #include "platform/storage/indexorder.h"
+#include "platform/storage/orderblocks.h"
 #include "platform/storage/rowblocks.h"
 #include "platform/storage/rowlocks.h"
 #include "platform/storage/sqlitedb.h"
@@ -140,6 +141,48 @@ SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std:
             fail(code::FileError, e.what(), {"Lock file: " + m_path + kLockSuffix});
         }
     }
+    keepOrderBlocks();
+}
+
+void SqliteTable::keepOrderBlocks()
+{
+    const std::vector<IndexDef>& indexes = m_layout->schema().indexes;
+    std::vector<std::size_t> missing;
+    for (std::size_t n = 0; n < indexes.size(); ++n) {
+        const std::optional<std::string> column = m_layout->orderColumn(indexes[n]);
+        if (!column)
+            continue;
+        auto blocks = std::make_unique<OrderBlocks>(*m_db, int(n + 1), *column);
+        if (blocks->present())
+            m_orderBlocks[n] = std::move(blocks);
+        else
+            missing.push_back(n);
+    }
+    if (missing.empty() || m_readOnly)
+        return;
+    // Made once for a table of an earlier program, in one transaction; when
+    // that fails (the table busy for long, the disk full) this opening goes
+    // on counting, and a later one makes them.
+    try {
+        WriteTransaction transaction(*m_db);
+        std::map<std::size_t, std::unique_ptr<OrderBlocks>> made;
+        for (std::size_t n : missing) {
+            auto blocks = std::make_unique<OrderBlocks>(*m_db, int(n + 1), *m_layout->orderColumn(indexes[n]));
+            if (!blocks->present())  // another program may have made them meanwhile
+                blocks->create();
+            made[n] = std::move(blocks);
+        }
+        transaction.commit();
+        for (auto& [n, blocks] : made)
+            m_orderBlocks[n] = std::move(blocks);
+    } catch (const EngineError&) {
+    }
+}
+
+void SqliteTable::balanceOrderBlocks()
+{
+    for (auto& [n, blocks] : m_orderBlocks)
+        blocks->balance();
 }
 
 void SqliteTable::checkWritable() const
@@ -606,12 +649,16 @@ void SqliteTable::setOrder(const std::string& indexName)
         m_order.reset();
         return;
     }
-    for (const IndexDef& index : m_layout->schema().indexes) {
+    const std::vector<IndexDef>& indexes = m_layout->schema().indexes;
+    for (std::size_t n = 0; n < indexes.size(); ++n) {
+        const IndexDef& index = indexes[n];
         if (!TableLayout::sameName(index.name, indexName))
             continue;
+        const auto blocks = m_orderBlocks.find(n);
         try {
-            m_order = std::make_unique<IndexOrder>(*m_db, *m_layout, index,
-                                                   [this](Statement& st, Memos memos) { return rows(st, memos); });
+            m_order = std::make_unique<IndexOrder>(
+                *m_db, *m_layout, index, [this](Statement& st, Memos memos) { return rows(st, memos); },
+                blocks == m_orderBlocks.end() ? nullptr : blocks->second.get());
         } catch (const EngineError& e) {
             fail(e.code(), e.text());
         }
@@ -722,7 +769,10 @@ void SqliteTable::writeMemos(RowId id, const std::vector<Value>& values)
 void SqliteTable::renumber()
 {
     // Two steps keep `pos` unique at every row SQLite updates: first every
-    // place becomes minus its rank, then the ranks are spread out.
+    // place becomes minus its rank, then the ranks are spread out. The
+    // order blocks are made again afterwards rather than counted row by row.
+    for (auto& [n, blocks] : m_orderBlocks)
+        blocks->dropTriggers();
     {
         std::vector<RowId> ids;
         {
@@ -739,6 +789,8 @@ void SqliteTable::renumber()
     m_db->exec("UPDATE tess_rows SET pos = -pos * " + std::to_string(kGap));
     if (m_blocks)
         m_blocks->rebuild();
+    for (auto& [n, blocks] : m_orderBlocks)
+        blocks->create();
     // Remembered places of rows still there are read again when needed;
     // those of gone rows no longer mean anything.
     m_places.clear();
@@ -796,6 +848,7 @@ RowId SqliteTable::insert(std::optional<RowId> before, const std::vector<Value>&
     m_db->exec("UPDATE tess_table SET value = value + 1 WHERE key = 'rows'");
     if (m_blocks)
         m_blocks->added(place);
+    balanceOrderBlocks();
     transaction.commit();
     m_places[id] = place;
     return id;
@@ -818,6 +871,7 @@ void SqliteTable::update(RowId id, const std::vector<Value>& values)
     if (sqlite3_changes(m_db->handle()) == 0)
         fail(code::RowDeleted, kRowDeleted);
     writeMemos(id, values);
+    balanceOrderBlocks();
     transaction.commit();
 }
 
@@ -846,6 +900,7 @@ void SqliteTable::remove(RowId id)
         m_db->exec("UPDATE tess_table SET value = value - 1 WHERE key = 'rows'");
         if (m_blocks)
             m_blocks->removed(place);
+        balanceOrderBlocks();
         transaction.commit();
         m_places[id] = place;
     }

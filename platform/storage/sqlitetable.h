@@ -25,6 +25,7 @@
 namespace storage {
 
 class IndexOrder;
+class OrderBlocks;
 class RowBlocks;
 class RowLocks;
 class SqliteDb;
@@ -76,6 +77,12 @@ private:
     // A table of an older layout brought up to date, when no other
     // connection has it open; otherwise it stays as it is.
     void upgradeWhenAlone();
+    // The order blocks of each index that can order the table, made where
+    // the file has none when this opening may write (and can: otherwise
+    // row numbers in that order are counted).
+    void keepOrderBlocks();
+    // After every write, inside its transaction.
+    void balanceOrderBlocks();
     std::vector<Row> rows(Statement& st, Memos memos) const;
     std::optional<Row> one(Statement& st, Memos memos) const;
     std::optional<Row> rowAtPlace(std::int64_t place, Memos memos) const;
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
     std::shared_ptr<RowLocks> m_locks;    // null when read-only
     std::unique_ptr<IndexOrder> m_order;  // null in stored order
+    std::map<std::size_t, std::unique_ptr<OrderBlocks>> m_orderBlocks;  // by the index's place in the schema
     std::set<RowId> m_held;
     mutable std::map<RowId, std::int64_t> m_places;
     // dataVersion(): SQLite's counts of other connections' commits and of

@@ -1,6 +1,7 @@
 #include "platform/storage/tablechecker.h"
 
 #include "platform/storage/casefold.h"
+#include "platform/storage/orderblocks.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/tablelayout.h"
 #include "platform/storage/utf8.h"
@@ -120,6 +121,23 @@ void checkBlocks(SqliteDb& db, const TableLayout& layout, std::vector<std::strin
     }
 }
 
+// The order blocks of each index that has them; a file without them is
+// sound (the next read-write opening makes them).
+void checkOrderBlocks(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
+{
+    const std::vector<IndexDef>& indexes = layout.schema().indexes;
+    for (std::size_t n = 0; n < indexes.size(); ++n) {
+        const std::optional<std::string> column = layout.orderColumn(indexes[n]);
+        if (!column)
+            continue;
+        OrderBlocks blocks(db, int(n + 1), *column);
+        if (!blocks.exists())
+            continue;
+        for (std::string& problem : blocks.problems(indexes[n].name))
+            problems.push_back(std::move(problem));
+    }
+}
+
 std::string capitalised(std::string line)
 {
     if (!line.empty() && line[0] >= 'a' && line[0] <= 'z')
@@ -157,6 +175,7 @@ std::vector<std::string> TableChecker::check(const std::string& path, const std:
             checkRows(db, *layout, problems);
             checkMemos(db, *layout, problems);
             checkBlocks(db, *layout, problems);
+            checkOrderBlocks(db, *layout, problems);
         }
     } catch (const EngineError& e) {
         problems.push_back(e.text());

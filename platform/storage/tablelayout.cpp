@@ -1,5 +1,6 @@
 #include "platform/storage/tablelayout.h"
 
+#include "platform/storage/orderblocks.h"
 #include "platform/storage/picture.h"
 #include "platform/storage/rowblocks.h"
 #include "platform/storage/sqlitedb.h"
@@ -101,6 +102,14 @@ std::string TableLayout::valueExpression(std::size_t field) const
     if (inRow(field))
         return valueColumn(field);
     return "(SELECT bytes FROM " + memoTable(field) + " WHERE id = tess_rows.id)";
+}
+
+std::optional<std::string> TableLayout::orderColumn(const IndexDef& index) const
+{
+    const int field = index.fields.size() == 1 ? fieldIndex(index.fields.front()) : -1;
+    if (field < 0 || m_schema.fields[std::size_t(field)].type != FieldType::String)
+        return std::nullopt;
+    return index.caseInsensitive ? foldColumn(std::size_t(field)) : valueColumn(std::size_t(field));
 }
 
 std::vector<std::string> TableLayout::rowColumns() const
@@ -226,6 +235,8 @@ void TableLayout::create(SqliteDb& db) const
             db.exec("CREATE UNIQUE INDEX " + sqlName + " ON tess_rows(" + keys + ")");
         else
             db.exec("CREATE INDEX " + sqlName + " ON tess_rows(" + keys + ", pos)");
+        if (const std::optional<std::string> column = orderColumn(index))
+            OrderBlocks(db, int(n + 1), *column).create();
     }
     for (const PictureDef& p : m_schema.pictures) {
         Statement st = db.prepare("INSERT INTO tess_pictures(field, picture) VALUES (?, ?)");

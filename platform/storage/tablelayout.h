@@ -11,6 +11,10 @@
 //   tess_rows(id, pos, vN.., kN..)       the rows
 //   tess_memoN(id, bytes)                version 2: memo field N of each row
 //   tess_blocks(first, rows)             version 2: row numbers (RowBlocks)
+//   tess_orderN(key, pos, rows)          row numbers in the order of index N
+//                                        (OrderBlocks), with their triggers;
+//                                        made by a read-write opening where
+//                                        missing, so not tied to a version
 //
 // Rows: `id` names a row for its life (AUTOINCREMENT: never reused); `pos`
 // orders the table (unique; stored order, with gaps so that a row inserted
@@ -62,6 +66,11 @@ public:
     std::string valueExpression(std::size_t field) const;
     bool hasFoldColumn(std::size_t field) const;
     static std::string foldColumn(std::size_t field) { return "k" + std::to_string(field + 1); }
+    // The column of tess_rows that orders the table by `index`: the field's
+    // folded text for a case-insensitive index, its value otherwise; nullopt
+    // for an index that cannot order the table (only one of one string
+    // field can).
+    std::optional<std::string> orderColumn(const IndexDef& index) const;
     // The columns of tess_rows after id and pos, in the order create() makes them.
     std::vector<std::string> rowColumns() const;
 

@@ -1,7 +1,9 @@
 // Reading a table in an index's order, against a literal oracle: the rows
 // sorted by their folded key (blank keys first), ties in stored order. Walks,
 // windows, skips past either end, row numbers, seeks, locate, and rows that
-// change or go while a reader stands on them.
+// change or go while a reader stands on them; row numbers through enough
+// writes to split and join the blocks that keep them. Each on a plain table
+// and on a protected one, whose engine runs on SQLCipher's older SQLite.
 #include "platform/storage/casefold.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
@@ -31,12 +33,22 @@ TableSchema schema()
     return s;
 }
 
-class IndexOrderTest : public ::testing::Test {
+enum class Protection { Plain, Protected };
+
+constexpr const char* kPassword = "ordem";
+
+class IndexOrderTest : public ::testing::TestWithParam<Protection> {
 protected:
     void SetUp() override { make("T.DB"); }
+    void TearDown() override { Engine::instance().removeAllPasswords(); }
     void make(const std::string& name)
     {
+        table.reset();
         Engine::instance().createTable(dir.path(), name, schema());
+        if (GetParam() == Protection::Protected) {
+            Engine::instance().protectTable(dir.path(), name, kPassword);
+            Engine::instance().addPassword(kPassword);
+        }
         table = Engine::instance().openTable(dir.path(), name, OpenMode::ReadWrite);
         ids.clear();
     }
@@ -104,14 +116,14 @@ protected:
         return out;
     }
 
-    TempDir dir;
+    TempDir dir{TempDir::InMemory};
     std::unique_ptr<Table> table;
     std::vector<RowId> ids;  // stored order
 };
 
 }  // namespace
 
-TEST_F(IndexOrderTest, EveryReadFollowsTheOracle)
+TEST_P(IndexOrderTest, EveryReadFollowsTheOracle)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         make("T" + std::to_string(seed) + ".DB");
@@ -146,7 +158,7 @@ TEST_F(IndexOrderTest, EveryReadFollowsTheOracle)
     }
 }
 
-TEST_F(IndexOrderTest, SeekAndLocateUseTheKeyByTheIndexsCaseRule)
+TEST_P(IndexOrderTest, SeekAndLocateUseTheKeyByTheIndexsCaseRule)
 {
     fill(60, 7);
     table->setOrder("Autor");
@@ -176,7 +188,7 @@ TEST_F(IndexOrderTest, SeekAndLocateUseTheKeyByTheIndexsCaseRule)
     EXPECT_THAT([&] { table->seek("x", Memos::Skip); }, ::testing::Throws<EngineError>());
 }
 
-TEST_F(IndexOrderTest, WrittenRowsTakeTheirKeysPlaceAndAGoneRowKeepsItsPlace)
+TEST_P(IndexOrderTest, WrittenRowsTakeTheirKeysPlaceAndAGoneRowKeepsItsPlace)
 {
     fill(30, 11);
     table->setOrder("Autor");
@@ -199,7 +211,7 @@ TEST_F(IndexOrderTest, WrittenRowsTakeTheirKeysPlaceAndAGoneRowKeepsItsPlace)
     EXPECT_EQ(table->before(middle, 1, Memos::Skip).front().id, before);
 }
 
-TEST_F(IndexOrderTest, OnlyAnIndexOfOneStringFieldOrders)
+TEST_P(IndexOrderTest, OnlyAnIndexOfOneStringFieldOrders)
 {
     for (const char* name : {"Ano", "Dois"}) {
         try {
@@ -219,3 +231,48 @@ TEST_F(IndexOrderTest, OnlyAnIndexOfOneStringFieldOrders)
     }
     EXPECT_EQ(table->order(), "");
 }
+
+TEST_P(IndexOrderTest, RowNumbersStayRightThroughWritesThatSplitAndJoinTheirBlocks)
+{
+    EXPECT_EQ(Engine::instance().tableProtected(dir.path(), "T.DB"), GetParam() == Protection::Protected);
+    std::mt19937 random(5);
+    const auto expectNumbersMatch = [&](const char* after) {
+        SCOPED_TRACE(after);
+        readStoredOrder();
+        table->setOrder("Autor");
+        const std::vector<RowId> want = expected();
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(table->rowNumber(want[i]), std::int64_t(i + 1)) << i;
+            ASSERT_EQ(table->rowAt(std::int64_t(i + 1), Memos::Skip)->id, want[i]) << i;
+        }
+        EXPECT_FALSE(table->rowAt(std::int64_t(want.size() + 1), Memos::Skip));
+        EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "T.DB").empty());
+    };
+    // Many rows share a key, so blocks start and end inside a run of equal keys.
+    fill(900, 5);
+    expectNumbersMatch("inserts");
+    // Rows crowding in before one row spread every place out again.
+    table->setOrder("");
+    const RowId crowded = ids[ids.size() / 2];
+    for (int i = 0; i < 30; ++i)
+        table->insert(crowded, {"c" + std::to_string(i), "Camões", Value(), Value()});
+    expectNumbersMatch("places spread out");
+    // Keys changed move rows across blocks; some lose their key, others get one.
+    for (int i = 0; i < 200; ++i) {
+        const RowId id = ids[random() % ids.size()];
+        const Row row = *table->read(id, Memos::Skip);
+        const std::string author = i % 3 == 0 ? "" : std::string(1, char('a' + random() % 26)) + "utor";
+        table->update(id, {row.values[0], author.empty() ? Value() : Value(author), Value(), Value()});
+    }
+    expectNumbersMatch("updates");
+    // Deleting most rows leaves blocks nearly empty, which join their neighbours.
+    std::shuffle(ids.begin(), ids.end(), random);
+    for (std::size_t i = 0; i < 800; ++i)
+        table->remove(ids[i]);
+    expectNumbersMatch("deletes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IndexOrderTest, ::testing::Values(Protection::Plain, Protection::Protected),
+                         [](const auto& info) {
+                             return std::string(info.param == Protection::Plain ? "Plain" : "Protected");
+                         });

@@ -1,13 +1,16 @@
 // The table file's layout: memos kept apart from the rows, a table of the
 // older layout (memos inside the rows) read as it is and upgraded in place
-// (or left whole by an upgrade that is interrupted), and row numbers kept by the row blocks, checked against a literal model of
-// the table order through thousands of inserts and deletes.
+// (or left whole by an upgrade that is interrupted), row numbers kept by the row blocks, checked against a literal model of
+// the table order through thousands of inserts and deletes, and the order blocks of the indexes made for a table that
+// has none and kept right by the writes of a program that knows nothing of them.
+#include "platform/storage/casefold.h"
 #include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <sqlite3.h>
@@ -201,7 +204,89 @@ TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
     // Ids are still never reused: row 5 was deleted before the upgrade.
     EXPECT_EQ(table->insert(std::nullopt, {"Novo", "A", "S", "L", std::string("x")}), 6);
     EXPECT_EQ(table->rowNumber(6), 5);
+    // The indexes' order blocks came with it.
+    EXPECT_EQ(file.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'tess_order%'"), 3);
+    table->setOrder("Titulo");
+    EXPECT_EQ(table->rowNumber(6), 1);  // "Novo" sorts before every "Título"
+    EXPECT_EQ(table->rowAt(5)->id, 4);
     EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+}
+
+namespace {
+
+// Each row's number in the order of the index on field 1, and the row at
+// each number, against the rows in stored order sorted by their folded
+// values (blanks first).
+void expectOrderNumbers(Table& table, const std::string& index)
+{
+    std::vector<std::pair<std::string, RowId>> rows;
+    table.setOrder("");
+    for (std::optional<Row> r = table.first(Memos::Skip); r;) {
+        const Value& v = r->values[1];
+        rows.emplace_back(v ? "1" + CaseFold::fold(*v) : "0", r->id);
+        const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
+        r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    table.setOrder(index);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(table.rowNumber(rows[i].second), std::int64_t(i + 1)) << i;
+        ASSERT_EQ(table.rowAt(std::int64_t(i + 1), Memos::Skip)->id, rows[i].second) << i;
+    }
+}
+
+}  // namespace
+
+TEST(IndexOrderBlocks, AreMadeForATableWithoutThemAndKeptRightByAnyProgramsWrites)
+{
+    TempDir dir(TempDir::InMemory);
+    const std::string path = dir.file("T.DB");
+    TableSchema schema;
+    schema.fields = {{"Titulo", FieldType::String, 20, true}, {"Autor", FieldType::String, 20, false}};
+    schema.indexes = {{"Titulo", {"Titulo"}, true, false}, {"Autor", {"Autor"}, true, false}};
+    Engine::instance().createTable(dir.path(), "T.DB", schema);
+    {
+        auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (int i = 0; i < 700; ++i)
+            table->insert(std::nullopt, {"t" + std::to_string(i), i % 7 == 0 ? Value() : Value("A" + std::to_string(i % 40))});
+    }
+    // A table of an earlier program: no order blocks.
+    const auto orderTables = [&] {
+        return RawFile(path).integer("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'tess_order%'");
+    };
+    {
+        RawFile file(path);
+        for (const char* object : {"TRIGGER tess_order1_insert", "TRIGGER tess_order1_update", "TRIGGER tess_order1_delete",
+                                   "TRIGGER tess_order2_insert", "TRIGGER tess_order2_update", "TRIGGER tess_order2_delete",
+                                   "TABLE tess_order1", "TABLE tess_order2"})
+            file.exec(std::string("DROP ") + object);
+    }
+    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "T.DB").empty());
+    {
+        // Read only, the numbers are counted.
+        auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadOnly);
+        expectOrderNumbers(*table, "Autor");
+        EXPECT_EQ(orderTables(), 0);
+    }
+    auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(orderTables(), 8);  // two tables, three triggers each
+    expectOrderNumbers(*table, "Autor");
+    // Another program, which knows nothing of the blocks, changes keys: the
+    // triggers keep the counts right within its transaction.
+    {
+        RawFile other(path);
+        other.exec("BEGIN");
+        other.exec("UPDATE tess_rows SET v2 = 'Zeca', k2 = 'zeca' WHERE id % 3 = 0");
+        other.exec("UPDATE tess_rows SET v2 = NULL, k2 = NULL WHERE id % 5 = 0");
+        other.exec("COMMIT");
+    }
+    expectOrderNumbers(*table, "Autor");
+    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "T.DB").empty());
+    // A wrong count is found by the check.
+    RawFile(path).exec("UPDATE tess_order2 SET rows = rows + 2 WHERE pos = (SELECT max(pos) FROM tess_order2)");
+    const std::vector<std::string> problems = Engine::instance().checkTable(dir.path(), "T.DB");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_THAT(problems[0], ::testing::StartsWith("The order block of index 'Autor' at key '"));
 }
 
 namespace {

@@ -124,13 +124,20 @@ TEST_F(ProtectedTable, UnprotectingWritesThePlainTableBack)
 {
     protect();
     engine().addPassword(kPassword);
+    // Each copy carries the order blocks with the triggers that keep them.
+    EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
     engine().unprotectTable(dir.path(), "T.DB");
     engine().removeAllPasswords();
+    EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
     EXPECT_FALSE(engine().tableProtected(dir.path(), "T.DB"));
     EXPECT_EQ(bytesOf(path()).rfind("SQLite format 3", 0), 0u);
     auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
     EXPECT_EQ(table->read(first)->values[2], kSecretText);
-    EXPECT_GT(table->insert(std::nullopt, {"Novo", "", std::nullopt}), highest);
+    const RowId added = table->insert(std::nullopt, {"Novo", "", std::nullopt});
+    EXPECT_GT(added, highest);
+    table->setOrder("ByTitulo");
+    EXPECT_EQ(table->rowNumber(added), 1);
+    EXPECT_EQ(table->rowAt(2)->id, first);
     // No copy is left beside the table.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
