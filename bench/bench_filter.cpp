@@ -176,14 +176,11 @@ int main(int argc, char** argv)
     g_windows.clear();
     std::printf("\nratios, %d texts filtered to %d / %d texts unfiltered (goal: below 3):\n", kLarge, kMatching,
                 kMatching);
-    for (const auto& [name, function] : moves) {
-        if (name == "post")
-            continue;
-        const std::string small = name + "/" + std::to_string(kMatching);
-        const std::string large = name + "/" + std::to_string(kLarge);
-        if (const double ratio = reporter.ratio(large, small); ratio >= 0)
-            std::printf("  %-10s %6.2f\n", name.c_str(), ratio);
-    }
+    std::vector<std::string> names;
+    for (const auto& [name, function] : moves)
+        if (name != "post")
+            names.push_back(name);
+    reporter.printSizeRatios(names, kLarge, kMatching);
     std::printf("\nstoring a change, %d filtered / %d unfiltered (no goal: the rows are looked at again): %.0f\n",
                 kLarge, kMatching, reporter.ratio("post/" + std::to_string(kLarge), "post/" + std::to_string(kMatching)));
     benchmark::Shutdown();

@@ -117,12 +117,7 @@ int main(int argc, char** argv)
     g_windows.clear();
     // Processor time: the machine is shared, and waiting for it is not the grid's.
     std::printf("\nratios, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
-    for (const char* name : {"downUp", "pageDownUp"}) {
-        const std::string small = std::string(name) + "/" + std::to_string(kSmall);
-        const std::string large = std::string(name) + "/" + std::to_string(kLarge);
-        if (const double ratio = reporter.ratio(large, small); ratio >= 0)
-            std::printf("  %-12s %6.2f\n", name, ratio);
-    }
+    reporter.printSizeRatios({"downUp", "pageDownUp"}, kLarge, kSmall);
     benchmark::Shutdown();
     return 0;
 }

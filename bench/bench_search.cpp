@@ -153,12 +153,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_boxes.clear();
     std::printf("\nratios, %d rows / %d rows (goal: below 2):\n", kLarge, kSmall);
-    for (const char* name : {"typeAuthor", "typeTitleStoredOrder"}) {
-        const std::string small = std::string(name) + "/" + std::to_string(kSmall);
-        const std::string large = std::string(name) + "/" + std::to_string(kLarge);
-        if (const double ratio = reporter.ratio(large, small); ratio >= 0)
-            std::printf("  %-22s %6.2f\n", name, ratio);
-    }
+    reporter.printSizeRatios({"typeAuthor", "typeTitleStoredOrder"}, kLarge, kSmall);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 // the ratios it is after once every benchmark has run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ public:
             return -1.0;
         return a / b;
     }
+    // For benchmarks registered with a size as their argument: one line per
+    // name, its time at size `large` over its time at size `small` (names
+    // that did not run at both are left out).
+    void printSizeRatios(const std::vector<std::string>& names, long large, long small) const
+    {
+        for (const std::string& name : names) {
+            const double r = ratio(name + "/" + std::to_string(large), name + "/" + std::to_string(small));
+            if (r >= 0)
+                std::printf("  %-22s %6.2f\n", name.c_str(), r);
+        }
+    }
+
     // The bytes-per-second counter of a run; -1 when it has none.
     double bytesPerSecond(const std::string& name) const
     {
