@@ -2,6 +2,7 @@
 
 #include "platform/richedit/codepage.h"
 #include "platform/richedit/rtfreader.h"
+#include "platform/richedit/rtfskippeddestinations.h"
 
 #include <bit>
 #include <string_view>
@@ -24,20 +25,18 @@ struct Group {
     int uc = 1;  // fallback characters after \u
 };
 
-// Destinations whose text is not the document's text.
+// Destinations whose text is not the document's text: those the document
+// reader drops, and those it reads for what they hold besides text (fonts
+// are read here too, for their code pages).
 bool skippedDestination(std::string_view word)
 {
-    static const std::unordered_set<std::string_view> words = {
-        "colortbl", "stylesheet", "info", "pict", "objdata", "objclass", "objname", "header", "headerl",
-        "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-        "atnauthor", "listtable", "listoverridetable", "listtext", "pntext", "pntxta", "pntxtb", "fldinst",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "generator", "bkmkstart", "bkmkend",
-        "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "template", "filetbl", "revtbl", "userprops", "mmathPr",
-        "pnseclvl", "txe", "xe", "tc", "docvar", "objalias", "objsect", "objtime", "picprop", "blipuid",
-        "leveltext", "levelnumbers", "listname", "nonshppict", "shpinst", "nonesttables", "falt", "panose",
-        "fname", "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "company",
-        "category", "manager", "hlinkbase", "formfield", "datafield", "sv", "sn", "pgdsctbl", "rsidtbl",
-        "xmlnstbl", "result", "pn"};
+    static const std::unordered_set<std::string_view> words = [] {
+        std::unordered_set<std::string_view> w(RtfSkippedDestinations::names.begin(),
+                                              RtfSkippedDestinations::names.end());
+        w.insert({"colortbl", "stylesheet", "listtable", "listoverridetable", "pict", "objdata", "objclass",
+                  "objname", "result", "pn"});
+        return w;
+    }();
     return words.contains(word);
 }
 
