@@ -9,30 +9,13 @@
 // low bit. The rest is the text.
 #include "library/locatematcher.h"
 #include "platform/richedit/rtfplaintext.h"
+#include "tests/support/wholetextmatch.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-bool byWholeText(const QString& text, const QString& value, TwwLocateMatchType type, bool caseSensitive)
-{
-    const QLocale locale;
-    const QString t = caseSensitive ? text : locale.toUpper(text);
-    const QString v = caseSensitive ? value : locale.toUpper(value);
-    switch (type) {
-    case mtExactMatch: return t == v;
-    case mtPartialMatchStart: return !v.isEmpty() && t.startsWith(v);
-    case mtPartialMatchAny: return !v.isEmpty() && t.contains(v);
-    }
-    return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -52,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value = value.toLower();
 
     LocateMatcher matcher(value, type, caseSensitive);
-    const bool expected = byWholeText(text, value, type, caseSensitive);
+    const bool expected = matchesByWholeText(text, value, type, caseSensitive);
     if (matcher.matchesRichText(bytes) != expected || matcher.matches(text) != expected) {
         std::fprintf(stderr, "type %d, case %d, locale %s, value \"%s\", text \"%s\": expected %d\n", int(type),
                      int(caseSensitive), qPrintable(QLocale().name()), qPrintable(value), qPrintable(text),

@@ -80,8 +80,7 @@ bool LocateMatcher::finish()
 {
     if (m_whole)
         return wholeMatches(normal(m_gathered));
-    if (!stopped())
-        takePendingHigh();
+    takePendingHigh();
     if (m_type == mtExactMatch)
         return !m_differs && m_matched == m_sought.size();
     return m_found;
@@ -97,6 +96,8 @@ void LocateMatcher::bytes(const std::array<char16_t, 256>& codePage, const char*
             out[i] = QChar(codePage[static_cast<unsigned char>(data[i])]);
         return;
     }
+    if (stopped())
+        return;
     takePendingHigh();
     const ByteFolds& f = byteFolds(codePage);
     const auto* p = reinterpret_cast<const unsigned char*>(data);
@@ -151,7 +152,7 @@ void LocateMatcher::units(const char16_t* data, qsizetype size)
 // A high surrogate with no low one after it stands for itself.
 void LocateMatcher::takePendingHigh()
 {
-    if (!m_pendingHigh)
+    if (!m_pendingHigh || stopped())
         return;
     const char16_t high = m_pendingHigh;
     m_pendingHigh = 0;

@@ -8,26 +8,13 @@
 // paragraph ends and table cells.
 #include "library/locatematcher.h"
 #include "platform/richedit/rtfplaintext.h"
+#include "tests/support/wholetextmatch.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The rule, on the whole text at once.
-bool byWholeText(const QString& text, const QString& value, TwwLocateMatchType type, bool caseSensitive)
-{
-    const QLocale locale;
-    const QString t = caseSensitive ? text : locale.toUpper(text);
-    const QString v = caseSensitive ? value : locale.toUpper(value);
-    switch (type) {
-    case mtExactMatch: return t == v;
-    case mtPartialMatchStart: return !v.isEmpty() && t.startsWith(v);
-    case mtPartialMatchAny: return !v.isEmpty() && t.contains(v);
-    }
-    return false;
-}
 
 // The default locale for one test.
 class InLocale {
@@ -81,7 +68,7 @@ TEST(LocateMatcher, AnswersAsTheLocalesUpperCaseOfTheWholeText)
                                          .arg(int(type))
                                          .arg(caseSensitive)
                                          .toStdString());
-                        const bool expected = byWholeText(text, value, type, caseSensitive);
+                        const bool expected = matchesByWholeText(text, value, type, caseSensitive);
                         EXPECT_EQ(matcher.matches(text), expected);
                         // The same text as rich text, each character a \u.
                         QByteArray rtf = "{\\rtf1 ";
@@ -149,7 +136,7 @@ TEST(LocateMatcher, FindsThePlainWordsOfRichTextWhereverTheyAreCut)
         const QByteArray rtf(c.rtf);
         const QString value = QString::fromUtf16(c.value);
         LocateMatcher matcher(value, c.type, false);
-        EXPECT_EQ(byWholeText(RtfPlainText::of(rtf), value, c.type, false), c.expected);
+        EXPECT_EQ(matchesByWholeText(RtfPlainText::of(rtf), value, c.type, false), c.expected);
         EXPECT_EQ(matcher.matchesRichText(rtf), c.expected);
         // The matcher is used again and again: a second reading is the same.
         EXPECT_EQ(matcher.matchesRichText(rtf), c.expected);
