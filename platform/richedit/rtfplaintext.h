@@ -25,15 +25,16 @@
 class RtfPlainText {
 public:
     // Receives the text in order. The pieces together are exactly the text
-    // of(): bytes() in a single-byte code page (one that
-    // CodePage::singleByteTable() has a table for; never a control byte) and
-    // units() already decoded, as they come.
+    // of(): bytes() of a single-byte code page, each standing for
+    // codePage[byte] (the table of CodePage::singleByteTable(); never a
+    // control byte), and units() already decoded, as they come.
     class Sink {
     public:
         virtual ~Sink() = default;
         virtual void bytes(const std::array<char16_t, 256>& codePage, const char* data, qsizetype size) = 0;
         virtual void units(const char16_t* data, qsizetype size) = 0;
-        // Whether the sink wants no more; the reading stops at the next piece.
+        // Whether the sink wants no more: the reading stops soon after, and
+        // the sink ignores what still comes meanwhile.
         bool stopped() const { return m_stopped; }
 
     protected:
