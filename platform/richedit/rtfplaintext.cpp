@@ -52,6 +52,11 @@ const std::unordered_map<std::string_view, char16_t>& characters()
     return table;
 }
 
+// The character that stands for a picture or an object in the control's
+// text, which its plain text leaves out: so is it here, wherever it comes
+// from.
+constexpr char16_t kObject = 0xFFFC;
+
 bool endsRun(unsigned char c) { return c == '{' || c == '}' || c == '\\' || c < 0x20; }
 
 // The first byte from `p` on that ends a run of text: a brace, a backslash or
@@ -197,8 +202,8 @@ private:
     }
 
     // The table of a single-byte code page whose text bytes (0x20 and up)
-    // decode to no tab or line end, whose bytes go to the sink as they
-    // stand; nullptr for the others, whose bytes are gathered and decoded
+    // decode to no tab, line end or object character, whose bytes go to the
+    // sink as they stand; nullptr for the others, whose bytes are gathered and decoded
     // together (a double-byte character may come as two \'hh).
     const std::array<char16_t, 256>* directTable(int codePage)
     {
@@ -209,7 +214,7 @@ private:
         if (m_direct)
             for (int b = 0x20; b < 0x100; ++b) {
                 const char16_t u = (*m_direct)[std::size_t(b)];
-                if (u == u'\t' || u == u'\r' || u == u'\n') {
+                if (u == u'\t' || u == u'\r' || u == u'\n' || u == kObject) {
                     m_direct = nullptr;
                     break;
                 }
@@ -239,6 +244,7 @@ private:
         QString text;
         CodePage::decode(m_bytesCodePage, m_bytes.constData(), int(m_bytes.size()), text);
         m_bytes.clear();
+        text.remove(QChar(kObject));
         const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
         const qsizetype size = text.size();
         if (size < 2) {
@@ -273,7 +279,7 @@ private:
 
     void put(char16_t c)
     {
-        if (top().dest != Dest::Text)
+        if (top().dest != Dest::Text || c == kObject)
             return;
         flushBytes();
         hold(c);

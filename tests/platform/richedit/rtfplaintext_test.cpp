@@ -43,6 +43,7 @@ const Case cases[] = {
     {"UnknownOptionalDestinations", R"({\rtf1 a{\*\qualquer coisa}b})", u"ab"},
     {"DoubleByteCellsInARow", R"({\rtf1\ansi\ansicpg932\trowd\cellx1\cellx2 \'82\'a0\cell \'82\'a2\cell\row})",
      u"\u3042\t\u3044"},
+    {"TheObjectCharacterIsNoText", R"({\rtf1\ansi\ansicpg65001 a\u-4?b\'ef\'bf\'bcc})", u"abc"},
     {"OnlyTheLastParagraphEndIsLeftOut", R"({\rtf1 pal{\b mei}ras\par\par})", u"palmeiras\r\n"},
 };
 
