@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the plain-text reading of RTF, which must never
 // fail. And whatever the document reader makes of the bytes, written out by
 // the program's own writer (as every stored text is), reads as plain text
-// exactly as the control gives the document's text. (Text holding C0 control
-// characters other than tab is left out of the comparison: the document's
-// own plain text stops at such a character.)
+// exactly as the control gives the document's text. (A text holding C0
+// control characters other than tab, on either side, is left out of the
+// comparison: the writer leaves out a NUL the document holds, and the
+// plain-text reading leaves out control bytes.)
 #include "platform/richedit/plaintext.h"
 #include "platform/richedit/rtfplaintext.h"
 #include "platform/richedit/rtfreader.h"
@@ -39,12 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QByteArray stored = RtfWriter::write(doc);
     const QString text = RtfPlainText::of(stored);
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
-            return 0;
-    if (text != PlainText::of(doc)) {
+    const QString expected = PlainText::of(doc);
+    for (const QString* side : {&text, &expected})
+        for (const QChar c : *side)
+            if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+                return 0;
+    if (text != expected) {
         std::fprintf(stderr, "plain text differs:\n%s\n---\n%s\n---\n%s\n", stored.constData(),
-                     RtfPlainText::of(stored).toUtf8().constData(), PlainText::of(doc).toUtf8().constData());
+                     text.toUtf8().constData(), expected.toUtf8().constData());
         std::abort();
     }
     return 0;

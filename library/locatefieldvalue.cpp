@@ -3,42 +3,13 @@
 #include "dataset/field.h"
 #include "dataset/memofield.h"
 #include "dataset/wwtable.h"
-#include "platform/richedit/rtfplaintext.h"
+#include "library/locatematcher.h"
 #include "platform/ui/messagedlg.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLocale>
 
 namespace {
-
-class Matcher {
-public:
-    Matcher(const QString& value, TwwLocateMatchType type, bool caseSensitive)
-        : m_type(type), m_caseSensitive(caseSensitive), m_sought(normal(value))
-    {
-    }
-
-    QString normal(const QString& text) const { return m_caseSensitive ? text : m_locale.toUpper(text); }
-
-    bool matches(const QString& text) const
-    {
-        const QString w = normal(text);
-        switch (m_type) {
-        case mtExactMatch: return w == m_sought;
-        case mtPartialMatchStart: return !m_sought.isEmpty() && w.startsWith(m_sought);
-        case mtPartialMatchAny: return !m_sought.isEmpty() && w.contains(m_sought);
-        }
-        return false;
-    }
-    const QString& sought() const { return m_sought; }
-
-private:
-    QLocale m_locale;  // the locale's upper-casing, so "ÁGUA" matches "água"
-    TwwLocateMatchType m_type;
-    bool m_caseSensitive;
-    QString m_sought;
-};
 
 // The hourglass while the search runs (when there is a screen to show it on).
 struct WaitCursor {
@@ -70,7 +41,7 @@ bool LocateFieldValue(TwwTable* table, const QString& fieldName, const QString& 
         messageDlg(QStringLiteral("Field ") + fieldName + QStringLiteral(" not found."), MsgDlgType::mtWarning, mbOK);
         return false;
     }
-    const Matcher matcher(value, matchType, caseSensitive);
+    LocateMatcher matcher(value, matchType, caseSensitive);
     const bool memo = field->DataType() == storage::FieldType::Memo;
 
     // The index's way, when the table's order is the field's.
@@ -108,20 +79,20 @@ bool LocateFieldValue(TwwTable* table, const QString& fieldName, const QString& 
         table->First();
     // Decided once, on the record current now.
     const bool rich = memo && isRichText(static_cast<TMemoField*>(field)->AsBytes());
-    const auto textOf = [&](const QByteArray& bytes) {
+    const auto matches = [&](const QByteArray& bytes) {
         if (!memo)
-            return QString::fromUtf8(bytes);
-        return rich ? RtfPlainText::of(bytes) : QString::fromLatin1(bytes);
+            return matcher.matches(QString::fromUtf8(bytes));
+        return rich ? matcher.matchesRichText(bytes) : matcher.matches(QString::fromLatin1(bytes));
     };
 
     const WaitCursor wait;
     if (fromFirst && !table->IsEmpty()) {
         const QByteArray first = memo ? static_cast<TMemoField*>(field)->AsBytes() : field->AsString().toUtf8();
-        if (matcher.matches(textOf(first)))
+        if (matches(first))
             return true;
     }
     const bool found = table->ScanForward(field, [&](const QByteArray& bytes) {
-        if (matcher.matches(textOf(bytes)))
+        if (matches(bytes))
             return TwwTable::ScanResult::Match;
         return onlyWhileMatching ? TwwTable::ScanResult::Stop : TwwTable::ScanResult::Skip;
     });

@@ -28,7 +28,9 @@ public:
     // The single byte that stands for `c` in code page 1252, or nullopt.
     static std::optional<unsigned char> encode1252(char16_t c);
 
-private:
-    // 256 UTF-16 units per single-byte code page; 0xFFFD where undefined.
+    // The UTF-16 unit of each byte of a single-byte code page (0xFFFD where
+    // undefined), the same decode() gives; nullptr for UTF-8, the double-byte
+    // code pages and unknown ones. Built once per code page and kept, so a
+    // reader decoding many short runs may hold on to it.
     static const std::array<char16_t, 256>* singleByteTable(int codePage);
 };

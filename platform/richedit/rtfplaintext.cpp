@@ -2,11 +2,17 @@
 
 #include "platform/richedit/codepage.h"
 #include "platform/richedit/rtfreader.h"
+#include "platform/richedit/rtfskippeddestinations.h"
 
+#include <bit>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -19,20 +25,18 @@ struct Group {
     int uc = 1;  // fallback characters after \u
 };
 
-// Destinations whose text is not the document's text.
+// Destinations whose text is not the document's text: those the document
+// reader drops, and those it reads for what they hold besides text (fonts
+// are read here too, for their code pages).
 bool skippedDestination(std::string_view word)
 {
-    static const std::unordered_set<std::string_view> words = {
-        "colortbl", "stylesheet", "info", "pict", "objdata", "objclass", "objname", "header", "headerl",
-        "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-        "atnauthor", "listtable", "listoverridetable", "listtext", "pntext", "pntxta", "pntxtb", "fldinst",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "generator", "bkmkstart", "bkmkend",
-        "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "template", "filetbl", "revtbl", "userprops", "mmathPr",
-        "pnseclvl", "txe", "xe", "tc", "docvar", "objalias", "objsect", "objtime", "picprop", "blipuid",
-        "leveltext", "levelnumbers", "listname", "nonshppict", "shpinst", "nonesttables", "falt", "panose",
-        "fname", "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "company",
-        "category", "manager", "hlinkbase", "formfield", "datafield", "sv", "sn", "pgdsctbl", "rsidtbl",
-        "xmlnstbl", "result", "pn"};
+    static const std::unordered_set<std::string_view> words = [] {
+        std::unordered_set<std::string_view> w(RtfSkippedDestinations::names.begin(),
+                                              RtfSkippedDestinations::names.end());
+        w.insert({"colortbl", "stylesheet", "listtable", "listoverridetable", "pict", "objdata", "objclass",
+                  "objname", "result", "pn"});
+        return w;
+    }();
     return words.contains(word);
 }
 
@@ -48,14 +52,69 @@ const std::unordered_map<std::string_view, char16_t>& characters()
     return table;
 }
 
+// The character that stands for a picture or an object in the control's
+// text, which its plain text leaves out: so is it here, wherever it comes
+// from.
+constexpr char16_t kObject = 0xFFFC;
+
+bool endsRun(unsigned char c) { return c == '{' || c == '}' || c == '\\' || c < 0x20; }
+
+// The first byte from `p` on that ends a run of text: a brace, a backslash or
+// a control character. Most of a stored text is such runs, so they are
+// scanned sixteen bytes at a time where the processor can.
+const char* runEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, lastControl), x);  // x <= 0x1F
+        const __m128i ends = _mm_or_si128(_mm_or_si128(braces, control), _mm_cmpeq_epi8(x, backslash));
+        if (const int mask = _mm_movemask_epi8(ends))
+            return p + std::countr_zero(unsigned(mask));
+    }
+#endif
+    while (p < end && !endsRun(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+// The whole text, for of().
+class TextSink final : public RtfPlainText::Sink {
+public:
+    explicit TextSink(qsizetype capacity) { m_text.reserve(capacity); }
+
+    void bytes(const std::array<char16_t, 256>& codePage, const char* data, qsizetype size) override
+    {
+        const qsizetype start = m_text.size();
+        m_text.resize(start + size);
+        QChar* out = m_text.data() + start;
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = QChar(codePage[static_cast<unsigned char>(data[i])]);
+    }
+    void units(const char16_t* data, qsizetype size) override
+    {
+        m_text.append(reinterpret_cast<const QChar*>(data), size);
+    }
+
+    QString m_text;
+};
+
 class Scanner {
 public:
-    explicit Scanner(const QByteArray& bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    Scanner(const QByteArray& bytes, RtfPlainText::Sink& sink)
+        : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()), m_sink(sink)
+    {
+    }
 
-    QString run()
+    void run()
     {
         m_groups.push_back({});
-        while (m_p < m_end) {
+        while (m_p < m_end && !m_sink.stopped()) {
             const unsigned char c = static_cast<unsigned char>(*m_p++);
             if (c == '{') {
                 flushBytes();
@@ -83,11 +142,13 @@ public:
                     textByte(c);
             }
         }
+        if (m_sink.stopped())
+            return;
         flushBytes();
         // A final paragraph end adds nothing.
-        if (m_out.endsWith(QLatin1String("\r\n")))
-            m_out.chop(2);
-        return m_out;
+        if (m_heldCount == 2 && m_held[0] == u'\r' && m_held[1] == u'\n')
+            m_heldCount = 0;
+        release();
     }
 
 private:
@@ -118,11 +179,8 @@ private:
         }
         if (c < 0x20)
             return;
-        const int cp = codePage();
-        if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
-            flushBytes();
-        m_bytesCodePage = cp;
-        m_bytes.append(char(c));
+        const char byte = char(c);
+        appendBytes(codePage(), &byte, 1);
     }
 
     // Whether the byte just read starts text that is taken as it stands: in
@@ -138,35 +196,93 @@ private:
     // the code page looked up once rather than per byte).
     void textRun(const char* from)
     {
-        const char* q = m_p;
-        while (q < m_end) {
-            const unsigned char d = static_cast<unsigned char>(*q);
-            if (d == '{' || d == '}' || d == '\\' || d < 0x20)
-                break;
-            ++q;
-        }
-        const int cp = codePage();
-        if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
-            flushBytes();
-        m_bytesCodePage = cp;
-        m_bytes.append(from, q - from);
+        const char* q = runEnd(m_p, m_end);
+        appendBytes(codePage(), from, q - from);
         m_p = q;
+    }
+
+    // The table of a single-byte code page whose text bytes (0x20 and up)
+    // decode to no tab, line end or object character, whose bytes go to the
+    // sink as they stand; nullptr for the others, whose bytes are gathered and decoded
+    // together (a double-byte character may come as two \'hh).
+    const std::array<char16_t, 256>* directTable(int codePage)
+    {
+        if (codePage == m_directCodePage)
+            return m_direct;
+        m_directCodePage = codePage;
+        m_direct = CodePage::singleByteTable(codePage);
+        if (m_direct)
+            for (int b = 0x20; b < 0x100; ++b) {
+                const char16_t u = (*m_direct)[std::size_t(b)];
+                if (u == u'\t' || u == u'\r' || u == u'\n' || u == kObject) {
+                    m_direct = nullptr;
+                    break;
+                }
+            }
+        return m_direct;
+    }
+
+    void appendBytes(int codePage, const char* from, qsizetype size)
+    {
+        if (const auto* table = directTable(codePage)) {
+            flushBytes();
+            release();
+            m_sink.bytes(*table, from, size);
+            return;
+        }
+        if (!m_bytes.isEmpty() && codePage != m_bytesCodePage)
+            flushBytes();
+        release();
+        m_bytesCodePage = codePage;
+        m_bytes.append(from, size);
     }
 
     void flushBytes()
     {
         if (m_bytes.isEmpty())
             return;
-        CodePage::decode(m_bytesCodePage, m_bytes.constData(), int(m_bytes.size()), m_out);
+        QString text;
+        CodePage::decode(m_bytesCodePage, m_bytes.constData(), int(m_bytes.size()), text);
         m_bytes.clear();
+        text.remove(QChar(kObject));
+        const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype size = text.size();
+        if (size < 2) {
+            for (qsizetype i = 0; i < size; ++i)
+                hold(units[i]);
+            return;
+        }
+        release();
+        m_sink.units(units, size - 2);
+        m_held = {units[size - 2], units[size - 1]};
+        m_heldCount = 2;
+    }
+
+    // The last two units of the text are held back from the sink until more
+    // text comes: a row takes back a cell's tab and the end a paragraph end.
+    void hold(char16_t c)
+    {
+        if (m_heldCount == 2) {
+            m_sink.units(m_held.data(), 1);
+            m_held[0] = m_held[1];
+            m_heldCount = 1;
+        }
+        m_held[std::size_t(m_heldCount++)] = c;
+    }
+
+    void release()
+    {
+        if (m_heldCount > 0)
+            m_sink.units(m_held.data(), m_heldCount);
+        m_heldCount = 0;
     }
 
     void put(char16_t c)
     {
-        if (top().dest != Dest::Text)
+        if (top().dest != Dest::Text || c == kObject)
             return;
         flushBytes();
-        m_out.append(QChar(c));
+        hold(c);
     }
 
     void paragraph()
@@ -174,7 +290,8 @@ private:
         if (top().dest != Dest::Text)
             return;
         flushBytes();
-        m_out.append(QLatin1String("\r\n"));
+        hold(u'\r');
+        hold(u'\n');
     }
 
     void endFont()
@@ -300,8 +417,8 @@ private:
         if (w == "row" || w == "nestrow") {
             // The row's last cell ends with the row, not with a tab.
             flushBytes();
-            if (g.dest == Dest::Text && m_out.endsWith(QLatin1Char('\t')))
-                m_out.chop(1);
+            if (g.dest == Dest::Text && m_heldCount > 0 && m_held[std::size_t(m_heldCount - 1)] == u'\t')
+                --m_heldCount;
             paragraph();
         } else if (w == "par" || w == "line" || w == "sect" || w == "page") {
             paragraph();
@@ -332,9 +449,13 @@ private:
 
     const char* m_p;
     const char* m_end;
+    RtfPlainText::Sink& m_sink;
     std::vector<Group> m_groups;
     bool m_groupStart = false;
-    QString m_out;
+    std::array<char16_t, 2> m_held{};
+    int m_heldCount = 0;
+    int m_directCodePage = -1;
+    const std::array<char16_t, 256>* m_direct = nullptr;
     QByteArray m_bytes;
     int m_bytesCodePage = 1252;
     int m_ansiCodePage = 1252;
@@ -352,5 +473,17 @@ QString RtfPlainText::of(const QByteArray& bytes)
 {
     if (!RtfReader::looksLikeRtf(bytes))
         return QString::fromUtf8(bytes);
-    return Scanner(bytes).run();
+    TextSink sink(bytes.size());
+    Scanner(bytes, sink).run();
+    return std::move(sink.m_text);
+}
+
+void RtfPlainText::read(const QByteArray& bytes, Sink& sink)
+{
+    if (!RtfReader::looksLikeRtf(bytes)) {
+        const QString text = QString::fromUtf8(bytes);
+        sink.units(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+        return;
+    }
+    Scanner(bytes, sink).run();
 }

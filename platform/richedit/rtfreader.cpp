@@ -4,6 +4,7 @@
 #include "platform/richedit/documentunits.h"
 #include "platform/richedit/rtfname.h"
 #include "platform/richedit/rtfreaderror.h"
+#include "platform/richedit/rtfskippeddestinations.h"
 #include "platform/richedit/rtfstate.h"
 #include "platform/richedit/rtfstylesheet.h"
 
@@ -127,32 +128,7 @@ const std::unordered_map<std::string_view, WordInfo>& words()
             {"objdata", {Word::ObjData}}, {"result", {Word::Result}}, {"pn", {Word::Pn}},
             {"field", {Word::Field}}, {"fldrslt", {Word::FldRslt}}, {"shppict", {Word::ShpPict}},
             {"shprslt", {Word::FldRslt}}, {"shp", {Word::Field}},
-            // Destinations that hold no text of the document.
-            {"info", {Word::SkipDest}}, {"stylesheet", {Word::StyleSheet}}, {"header", {Word::SkipDest}},
-            {"headerl", {Word::SkipDest}}, {"headerr", {Word::SkipDest}}, {"headerf", {Word::SkipDest}},
-            {"footer", {Word::SkipDest}}, {"footerl", {Word::SkipDest}}, {"footerr", {Word::SkipDest}},
-            {"footerf", {Word::SkipDest}}, {"footnote", {Word::SkipDest}}, {"annotation", {Word::SkipDest}},
-            {"atnid", {Word::SkipDest}}, {"atnauthor", {Word::SkipDest}}, {"pgdsctbl", {Word::SkipDest}},
-            {"rsidtbl", {Word::SkipDest}}, {"xmlnstbl", {Word::SkipDest}}, {"listtext", {Word::SkipDest}},
-            {"pntext", {Word::SkipDest}}, {"fldinst", {Word::SkipDest}}, {"themedata", {Word::SkipDest}},
-            {"colorschememapping", {Word::SkipDest}}, {"latentstyles", {Word::SkipDest}},
-            {"datastore", {Word::SkipDest}}, {"generator", {Word::SkipDest}}, {"bkmkstart", {Word::SkipDest}},
-            {"bkmkend", {Word::SkipDest}}, {"ftnsep", {Word::SkipDest}}, {"ftnsepc", {Word::SkipDest}},
-            {"aftnsep", {Word::SkipDest}}, {"aftnsepc", {Word::SkipDest}}, {"template", {Word::SkipDest}},
-            {"filetbl", {Word::SkipDest}}, {"revtbl", {Word::SkipDest}}, {"userprops", {Word::SkipDest}},
-            {"mmathPr", {Word::SkipDest}}, {"pnseclvl", {Word::SkipDest}}, {"txe", {Word::SkipDest}},
-            {"xe", {Word::SkipDest}}, {"tc", {Word::SkipDest}}, {"docvar", {Word::SkipDest}},
-            {"objalias", {Word::SkipDest}}, {"objsect", {Word::SkipDest}}, {"objname", {Word::ObjName}},
-            {"objtime", {Word::SkipDest}}, {"picprop", {Word::SkipDest}}, {"blipuid", {Word::SkipDest}},
-            {"leveltext", {Word::SkipDest}}, {"levelnumbers", {Word::SkipDest}}, {"listname", {Word::SkipDest}},
-            {"nonshppict", {Word::SkipDest}}, {"shpinst", {Word::SkipDest}}, {"nonesttables", {Word::SkipDest}},
-            {"falt", {Word::SkipDest}}, {"panose", {Word::SkipDest}}, {"fname", {Word::SkipDest}},
-            {"author", {Word::SkipDest}}, {"operator", {Word::SkipDest}}, {"title", {Word::SkipDest}},
-            {"subject", {Word::SkipDest}}, {"keywords", {Word::SkipDest}}, {"comment", {Word::SkipDest}},
-            {"doccomm", {Word::SkipDest}}, {"company", {Word::SkipDest}}, {"category", {Word::SkipDest}},
-            {"manager", {Word::SkipDest}}, {"hlinkbase", {Word::SkipDest}}, {"formfield", {Word::SkipDest}},
-            {"datafield", {Word::SkipDest}}, {"sv", {Word::SkipDest}}, {"sn", {Word::SkipDest}},
-            {"pntxta", {Word::SkipDest}}, {"pntxtb", {Word::SkipDest}},
+            {"stylesheet", {Word::StyleSheet}}, {"objname", {Word::ObjName}},
             {"s", {Word::S}}, {"cs", {Word::Cs}}, {"ds", {Word::OtherStyle}}, {"ts", {Word::OtherStyle}},
             {"sbasedon", {Word::SBasedOn}},
             {"ansi", {Word::Ansi}}, {"mac", {Word::Mac}}, {"pc", {Word::Pc}}, {"pca", {Word::Pca}},
@@ -192,6 +168,8 @@ const std::unordered_map<std::string_view, WordInfo>& words()
             {"zwnbo", {Word::Char, 0x2060}}, {"ltrmark", {Word::Char, 0x200E}},
             {"rtlmark", {Word::Char, 0x200F}},
         };
+        for (const std::string_view name : RtfSkippedDestinations::names)
+            t.emplace(name, WordInfo{Word::SkipDest});
         // The older paragraph numbering names each kind with a word of its own.
         for (const DocumentUnits::Numbering& n : DocumentUnits::numberings)
             t.emplace(n.pnWord, WordInfo{Word::PnNumber, int(n.number)});

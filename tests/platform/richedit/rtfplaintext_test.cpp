@@ -41,6 +41,10 @@ const Case cases[] = {
     {"Symbols", R"({\rtf1 a\~b\_c\-d\{\}\\\tab e\emdash\bullet})", u"a\u00a0b\u2011c\u00add{}\\\te\u2014\u2022"},
     {"TablesEndCellsWithTabs", R"({\rtf1\trowd\cellx100\cellx200 um\cell dois\cell\row fim})", u"um\tdois\r\nfim"},
     {"UnknownOptionalDestinations", R"({\rtf1 a{\*\qualquer coisa}b})", u"ab"},
+    {"DoubleByteCellsInARow", R"({\rtf1\ansi\ansicpg932\trowd\cellx1\cellx2 \'82\'a0\cell \'82\'a2\cell\row})",
+     u"\u3042\t\u3044"},
+    {"TheObjectCharacterIsNoText", R"({\rtf1\ansi\ansicpg65001 a\u-4?b\'ef\'bf\'bcc})", u"abc"},
+    {"OnlyTheLastParagraphEndIsLeftOut", R"({\rtf1 pal{\b mei}ras\par\par})", u"palmeiras\r\n"},
 };
 
 }  // namespace
