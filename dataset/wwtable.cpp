@@ -858,45 +858,35 @@ bool TwwTable::FindNearest(const QString& key)
 
 bool TwwTable::FindKey(const QString& key)
 {
-    checkActive();
-    const storage::IndexDef* index = activeIndex();
-    if (!index)
-        throw error(QStringLiteral("No index is active"));
-    fire(BeforeScroll);
-    CheckBrowseMode();
-    const bool fold = index->caseInsensitive;
-    const TField* field = IndexFields().empty() ? nullptr : IndexFields().front();
-    std::optional<storage::Row> row = seekVisible(key);
-    if (!row || !field)
-        return false;
-    const storage::Value& value = row->values[std::size_t(field->m_column)];
-    const QString found = value ? QString::fromStdString(*value) : QString();
-    if (fold ? found.toCaseFolded() != key.toCaseFolded() : found != key)
-        return false;
-    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
-    notifyDataChanged();
-    fire(AfterScroll);
-    return true;
+    return seekIndexed(key, [&](const QString& found, bool caseInsensitive) {
+        return caseInsensitive ? found.toCaseFolded() == key.toCaseFolded() : found == key;
+    });
 }
 
 bool TwwTable::FindPrefix(const QString& prefix)
+{
+    // The seek lands on the first key at or after the prefix; it is the one
+    // sought only when it begins with it.
+    return seekIndexed(prefix, [&](const QString& found, bool caseInsensitive) {
+        const QLocale locale;
+        return caseInsensitive ? locale.toUpper(found).startsWith(locale.toUpper(prefix)) : found.startsWith(prefix);
+    });
+}
+
+bool TwwTable::seekIndexed(const QString& key, const std::function<bool(const QString&, bool)>& sought)
 {
     checkActive();
     const storage::IndexDef* index = activeIndex();
     if (!index)
         throw error(QStringLiteral("No index is active"));
-    CheckBrowseMode();
     fire(BeforeScroll);
+    CheckBrowseMode();
     const std::vector<TField*> keys = IndexFields();
-    std::optional<storage::Row> row = seekVisible(prefix);
+    std::optional<storage::Row> row = seekVisible(key);
     if (!row || keys.empty())
         return false;
     const storage::Value& value = row->values[std::size_t(keys.front()->m_column)];
-    const QString found = value ? QString::fromStdString(*value) : QString();
-    // The seek lands on the first key at or after the prefix; it is the one
-    // sought only when it begins with it.
-    const QLocale locale;
-    if (index->caseInsensitive ? !locale.toUpper(found).startsWith(locale.toUpper(prefix)) : !found.startsWith(prefix))
+    if (!sought(value ? QString::fromStdString(*value) : QString(), index->caseInsensitive))
         return false;
     moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
     notifyDataChanged();

@@ -201,8 +201,8 @@ public:
     // With an active index: goes to the first row whose first key field
     // begins with `prefix` (by the index's case rule: upper-cased by the
     // locale when it ignores case), found by the index, not a scan; when no
-    // key begins with it the cursor stays and false is returned (leave edits
-    // and before-scroll have run).
+    // key begins with it the cursor stays and false is returned (before-scroll
+    // and leave edits have run).
     bool FindPrefix(const QString& prefix);
 
     // A search that reads ahead without moving: the rows after the current
@@ -287,6 +287,10 @@ private:
     std::optional<storage::Row> readFull(storage::RowId id) const;
     // The first visible row at or after `key` in the index's order.
     std::optional<storage::Row> seekVisible(const QString& key) const;
+    // Seeks `key` in the active index and goes to the row found when
+    // `sought(value of its first key field, index is case-insensitive)`
+    // accepts it, as a locate does; otherwise the table stays where it is.
+    bool seekIndexed(const QString& key, const std::function<bool(const QString&, bool)>& sought);
     const storage::IndexDef* activeIndex() const;
     // The window around `row` (reads rows, changes nothing). Keep holds the
     // current row's line in the window, moved by `moved` lines.
