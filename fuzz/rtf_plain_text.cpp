@@ -5,13 +5,13 @@
 // control characters other than tab, on either side, is left out of the
 // comparison: the writer leaves out a NUL the document holds, and the
 // plain-text reading leaves out control bytes.)
+#include "fuzz/guiapplication.h"
 #include "platform/richedit/plaintext.h"
 #include "platform/richedit/rtfplaintext.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/richedit/rtfwriter.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -20,15 +20,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static int argc = 1;
-    static char name[] = "rtf_plain_text";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    ensureGuiApplication("rtf_plain_text");
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)RtfPlainText::of(bytes);

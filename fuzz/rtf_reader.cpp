@@ -3,13 +3,13 @@
 // the background's words out of what it wrote changes no text. Read into
 // the middle of a document, the text after the selection stays in a
 // paragraph of the format the selection's last paragraph had.
+#include "fuzz/guiapplication.h"
 #include "platform/richedit/plaintext.h"
 #include "platform/richedit/rtfbackground.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/richedit/rtfwriter.h"
 
-#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -52,15 +52,7 @@ void readIntoTheMiddle(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static int argc = 1;
-    static char name[] = "rtf_reader";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    ensureGuiApplication("rtf_reader");
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)RtfBackground::removed(bytes);  // any bytes at all, cut anywhere
