@@ -64,23 +64,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The literal press rescans the text at every draw: keep it short.
     if (text.size() > 4000)
         return 0;
+    // Draws name 1 to W + 1, the last the text after the last separator.
     Blanker blanker(text);
-    const std::int64_t words = blanker.count();
-    if (words == 0)
-        return 0;
+    const std::int64_t range = blanker.count() + 1;
     std::uint64_t state = size * 0x9E3779B97F4A7C15ull + 1;
     for (std::uint8_t byte : bytes)
         state = (state ^ byte) * 0x100000001B3ull;
     std::u32string literal = text;
-    for (std::int64_t i = 0; i < 3 * words && i < 600; ++i) {
+    for (std::int64_t i = 0; i < 3 * range && i < 600; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const std::int64_t n = std::int64_t((state >> 33) % std::uint64_t(words)) + 1;
+        const std::int64_t n = std::int64_t((state >> 33) % std::uint64_t(range)) + 1;
         const std::u32string next = literalDraw(literal, n);
         if (blanker.apply(n) != (next != literal))
             fail("the press and the literal press disagree on whether a draw blanked");
         literal = next;
         if (blanker.text() != literal)
             fail("the press and the literal press give different texts");
+    }
+    // Whether a draw could still change the text, read literally: cheap on
+    // a short text only.
+    if (text.size() <= 200) {
+        bool settled = true;
+        for (std::int64_t n = 1; n <= range && settled; ++n)
+            settled = literalDraw(literal, n) == literal;
+        if (blanker.settled() != settled)
+            fail("the press and the literal press disagree on whether a draw could still blank");
     }
     return 0;
 }

@@ -46,50 +46,117 @@ Blanker::Blanker(std::u32string text) : m_text(std::move(text))
     // TotPalavras: every separator but one in the last place.
     m_count = std::int64_t(m_runs.size()) - (!m_text.empty() && isSeparator(m_text.back()) ? 1 : 0);
 
+    // Every run between two separators is an index of its own, and each is
+    // a member of its own group: it is live as long as it has a letter.
     m_table.assign(64, kInert);
     for (std::size_t run = 1; run < m_runs.size(); ++run) {
         const std::int32_t group = keyGroup(run);
         m_runs[run].group = group;
         if (group == kInert)
             continue;
-        if (!m_runs[run].hasCr)
-            m_groups[std::size_t(group)].members.push_back(std::uint32_t(run));
-        if (std::int64_t(run) < m_count)
-            ++m_groups[std::size_t(group)].refs;
+        m_groups[std::size_t(group)].members.push_back(std::uint32_t(run));
+        ++m_live;
     }
     m_heads.resize(m_groups.size());
-    for (std::size_t id = 0; id < m_groups.size(); ++id) {
-        const Group& group = m_groups[id];
-        m_heads[id] = group.members.empty() ? 0 : group.members.front();
-        if (m_heads[id] != 0)
-            m_live += group.refs;
+    for (std::size_t id = 0; id < m_groups.size(); ++id)
+        m_heads[id] = m_groups[id].members.front();
+
+    if (!m_runs.empty() && hasLetter(0, runEnd(0))) {
+        m_firstWordLive = true;
+        ++m_live;
     }
-    resetFirstWord();
+
+    const std::size_t tail = m_runs.size();
+    for (std::size_t p = runBegin(tail); p < runEnd(tail); ++p)
+        if (m_text[p] != U'\r')
+            m_tail.push_back(m_text[p]);
+    if (hasLetter(runBegin(tail), runEnd(tail))) {
+        m_tailSeparator = tail == 0 ? 0 : m_text[m_runs[tail - 1].sep];
+        m_tailLive = true;
+        ++m_live;
+        seekTail(tail == 0 ? 0 : 1);
+    }
 }
 
 bool Blanker::apply(std::int64_t n)
 {
-    if (n < 1 || n > m_count)
-        throw Exception("word index " + std::to_string(n) + " is outside 1 to " + std::to_string(m_count));
-    if (n == 1) {
-        if (!m_firstWordLive)
-            return false;
-        const std::size_t run = m_firstMatch;
-        blank(run, runEnd(run) - m_firstWord.size(), runEnd(run));
-        return true;
-    }
-    const std::size_t run = target(n);
+    if (n < 1 || n > m_count + 1)
+        throw Exception("word index " + std::to_string(n) + " is outside 1 to " + std::to_string(m_count + 1));
+    const std::size_t run = std::size_t(n - 1);
+    if (run == m_runs.size())
+        return applyTail();
     if (run == 0)
+        return applyFirstWord();
+    return applyRun(run);
+}
+
+// Whether [from, to) holds a character a draw would blank: neither a CR nor
+// an underscore (the caller's range holds no separator).
+bool Blanker::hasLetter(std::size_t from, std::size_t to) const
+{
+    for (std::size_t p = from; p < to; ++p)
+        if (m_text[p] != U'\r' && m_text[p] != kBlank)
+            return true;
+    return false;
+}
+
+// Blanks [from, to), which holds no separator; CRs stay as they are.
+void Blanker::blank(std::size_t from, std::size_t to)
+{
+    for (std::size_t p = from; p < to; ++p)
+        if (m_text[p] != U'\r')
+            m_text[p] = kBlank;
+}
+
+// Index 1: read without CRs, the text starts with the stretch, so the first
+// word itself is blanked.
+bool Blanker::applyFirstWord()
+{
+    if (!m_firstWordLive)
         return false;
-    blank(run, runBegin(run), runEnd(run));
+    blank(0, runEnd(0));
+    m_firstWordLive = false;
+    --m_live;
     return true;
 }
 
-// The run that a draw of n >= 2 blanks, or 0 when it blanks nothing.
-std::size_t Blanker::target(std::int64_t n) const
+// Index run + 1: the first run with the same key is blanked whole.
+bool Blanker::applyRun(std::size_t run)
 {
-    const std::int32_t id = m_runs[std::size_t(n - 1)].group;
-    return id == kInert ? 0 : m_heads[std::size_t(id)];
+    const std::int32_t id = m_runs[run].group;
+    if (id == kInert)
+        return false;
+    const std::size_t first = m_heads[std::size_t(id)];
+    blank(runBegin(first), runEnd(first));
+    // A run blanked whole is all underscores: its key can change nothing.
+    regroup(first, kInert);
+    if (m_tailLive && first == m_tailMatch)
+        seekTail(first + 1);
+    return true;
+}
+
+// The last index over a tail: the beginning of the first run that begins
+// with the tail, or the tail itself.
+bool Blanker::applyTail()
+{
+    if (!m_tailLive)
+        return false;
+    const std::size_t run = m_tailMatch;
+    if (run == m_runs.size()) {
+        blank(runBegin(run), runEnd(run));
+        m_tailLive = false;
+        --m_live;
+        return true;
+    }
+    // As many characters other than CR as the tail has.
+    std::size_t to = runBegin(run);
+    for (std::size_t matched = 0; matched < m_tail.size(); ++to)
+        if (m_text[to] != U'\r')
+            ++matched;
+    blank(runBegin(run), to);
+    regroup(run, keyGroup(run));
+    seekTail(run + 1);
+    return true;
 }
 
 // The group of the run's key "separator, word without CR, separator", or
@@ -191,21 +258,16 @@ void Blanker::growTable()
     m_table.swap(table);
 }
 
-// Steps the group's head past a member that has just left, and keeps the
-// count of live indices in step with whether a member is left.
+// Steps the group's head past a member that has just left.
 void Blanker::refresh(std::int32_t id)
 {
     const Group& group = m_groups[std::size_t(id)];
-    const bool live = group.head < group.members.size();
-    const bool wasLive = m_heads[std::size_t(id)] != 0;
-    m_heads[std::size_t(id)] = live ? group.members[group.head] : 0;
-    if (live != wasLive)
-        m_live += live ? group.refs : -group.refs;
+    m_heads[std::size_t(id)] = group.head < group.members.size() ? group.members[group.head] : 0;
 }
 
 // After a run's word changed: move it to the group of its new key. The
 // members of a group all read the same, so whatever blanks one of them
-// (a whole-stretch draw, or the first word's tail) meets the first of them
+// (a whole-stretch draw, or the tail's match) meets the first of them
 // first: a member only ever leaves as its group's head.
 void Blanker::regroup(std::size_t run, std::int32_t after)
 {
@@ -213,23 +275,13 @@ void Blanker::regroup(std::size_t run, std::int32_t after)
     if (before == after)
         return;
     m_runs[run].group = after;
-    if (std::int64_t(run) < m_count) {
-        if (before != kInert) {
-            --m_groups[std::size_t(before)].refs;
-            if (m_heads[std::size_t(before)] != 0)
-                --m_live;
-        }
-        if (after != kInert) {
-            ++m_groups[std::size_t(after)].refs;
-            if (m_heads[std::size_t(after)] != 0)
-                ++m_live;
-        }
-    }
-    if (before != kInert && !m_runs[run].hasCr) {
+    if (before != kInert) {
+        --m_live;
         ++m_groups[std::size_t(before)].head;
         refresh(before);
     }
-    if (after != kInert && !m_runs[run].hasCr) {
+    if (after != kInert) {
+        ++m_live;
         // The run may now be the first of its new key: a partly blanked word
         // can take a shape that stands later in the text already.
         Group& group = m_groups[std::size_t(after)];
@@ -240,64 +292,29 @@ void Blanker::regroup(std::size_t run, std::int32_t after)
     }
 }
 
-// Blanks [from, to) of the run, which ends at `to`.
-void Blanker::blank(std::size_t run, std::size_t from, std::size_t to)
+// Whether the run, after a separator like the tail's, begins with the tail
+// (its CRs left out). The tail itself always does while it is live.
+bool Blanker::tailMatches(std::size_t run) const
 {
-    for (std::size_t p = from; p < to; ++p)
-        if (!isSeparator(m_text[p]))
-            m_text[p] = kBlank;
-    if (run == 0) {
-        resetFirstWord();
-        return;
+    if (run == m_runs.size())
+        return true;
+    if (m_text[m_runs[run - 1].sep] != m_tailSeparator)
+        return false;
+    std::size_t matched = 0;
+    for (std::size_t p = runBegin(run), end = runEnd(run); p < end && matched < m_tail.size(); ++p) {
+        if (m_text[p] == U'\r')
+            continue;
+        if (m_text[p] != m_tail[matched])
+            return false;
+        ++matched;
     }
-    // A whole run blanked is all underscores: its key can change nothing.
-    regroup(run, from == runBegin(run) ? kInert : keyGroup(run));
-    if (m_firstWordLive && run == m_firstMatch)
-        seekFirstWord(run);
+    return matched == m_tail.size();
 }
 
-// Index 1 names the text before the first separator, without its CRs, and
-// that separator.
-void Blanker::resetFirstWord()
-{
-    m_firstWord.clear();
-    bool letter = false;
-    if (m_count >= 1) {
-        for (std::size_t p = 0; p < runEnd(0); ++p) {
-            if (m_text[p] == U'\r')
-                continue;
-            letter = letter || m_text[p] != kBlank;
-            m_firstWord.push_back(m_text[p]);
-        }
-    }
-    if (letter) {
-        seekFirstWord(0);
-    } else if (m_firstWordLive) {
-        m_firstWordLive = false;
-        --m_live;
-    }
-}
-
-// While the first word holds a letter it only ever loses occurrences: every
-// change blanks a run whole or the tail that matched it, and neither can end
-// in the word afterwards. So its first occurrence only moves forward.
-bool Blanker::firstWordMatches(std::size_t run) const
-{
-    const std::size_t end = runEnd(run);
-    return m_text[end] == m_text[m_runs[0].sep] && end - runBegin(run) >= m_firstWord.size() &&
-           std::equal(m_firstWord.begin(), m_firstWord.end(), m_text.begin() + long(end - m_firstWord.size()));
-}
-
-void Blanker::seekFirstWord(std::size_t fromRun)
+void Blanker::seekTail(std::size_t fromRun)
 {
     std::size_t run = fromRun;
-    while (run < m_runs.size() && !firstWordMatches(run))
+    while (!tailMatches(run))
         ++run;
-    const bool live = run < m_runs.size();
-    if (live)
-        m_firstMatch = run;
-    if (live != m_firstWordLive) {
-        m_live += live ? 1 : -1;
-        m_firstWordLive = live;
-    }
+    m_tailMatch = run;
 }

@@ -4,21 +4,31 @@
 //
 // Why it can: blanking only turns characters that are neither separators nor
 // CR into underscores, so the separators never move and the stretch an index
-// names is always the run between two known separators. For an index n >= 2
-// the stretch is "separator, word without CR, separator", and its first
-// occurrence in the text is the first CR-free run between two consecutive
-// separators with the same three parts. Runs are therefore grouped by that
-// key; a group's first member is the occurrence a draw blanks. A run blanked
-// whole becomes all underscores, and such a key can change nothing any more;
-// a run whose tail was blanked (see index 1) moves to the group of its new
-// shape, where it may come before members that read so from the start.
+// names is always the text between two known separators. TrocaPalavra looks
+// past every CR, so below a run's "word" is its characters less its CRs.
 //
-// Index 1 has no separator in front, so its first occurrence may be the tail
-// of any run ending in the same separator (when the first word holds a CR,
-// the stretch without it can match elsewhere). That match is tracked with a
-// cursor: while the word has a character other than an underscore, blanking
-// can destroy occurrences of it but never create one, so the cursor only
-// moves forward.
+// Index 1 names the first word and its separator; the text read without CRs
+// starts with it, so it always blanks the first word itself.
+//
+// An index n from 2 to the number of separators names "separator, word,
+// separator", and its first occurrence is the first run between two
+// consecutive separators with the same three parts. Runs are therefore
+// grouped by that key; a group's first member is the occurrence a draw
+// blanks. A run blanked whole becomes all underscores, and such a key can
+// change nothing any more; a run whose beginning was blanked (see the tail)
+// moves to the group of its new shape, where it may come before members that
+// read so from the start.
+//
+// The last index, one above the count, names what follows the last counted
+// separator. In a text that ends in a separator that is the last run, keyed
+// like the others. Otherwise it is the tail, the text after the last
+// separator: "separator, word" with nothing after it (or the whole text,
+// where there is no separator), so its first occurrence may be the beginning
+// of any run after the same separator ("sol" at the end blanks the "sol" of
+// an earlier "solar"). That match is tracked with a cursor: while the word
+// has a character other than an underscore, blanking can destroy
+// occurrences of it but never create one, so the cursor only moves forward,
+// and the tail itself is always an occurrence.
 //
 // settled() tells when no index can change the text any more, so that the
 // remaining draws of a press may be skipped.
@@ -33,15 +43,16 @@ public:
     // Exception for a text of 2^32 - 1 characters or more.
     explicit Blanker(std::u32string text);
 
-    // The separator count of the text (TotPalavras); draws name 1 to count().
+    // The separator count of the text (TotPalavras); draws name 1 to
+    // count() + 1.
     std::int64_t count() const { return m_count; }
 
     // One draw: blanks the first occurrence of the stretch index n names.
     // Returns whether the text changed. Raises Exception for n outside 1 to
-    // count().
+    // count() + 1.
     bool apply(std::int64_t n);
 
-    // True when no index from 1 to count() would change the text.
+    // True when no index from 1 to count() + 1 would change the text.
     bool settled() const { return m_live == 0; }
 
     const std::u32string& text() const { return m_text; }
@@ -54,36 +65,40 @@ private:
     // Separator j of the text and the run that ends at it: run 0 is the text
     // before the first separator, run j >= 1 the text between separators
     // j-1 and j. Kept together so that a draw finds its run in one place.
+    // The text after the last separator, the tail, has no entry.
     struct Run {
         std::uint32_t sep = 0;        // position of separator j
         std::int32_t group = kInert;  // key group of run j (j >= 1)
-        bool hasCr = false;           // run j holds a CR, so it occurs nowhere
+        bool hasCr = false;           // run j holds a CR
     };
 
     struct Group {
         std::uint32_t keyOffset = 0;
         std::uint32_t keyLength = 0;
         std::uint64_t hash = 0;
-        std::vector<std::uint32_t> members;  // CR-free runs with this key, by position
+        std::vector<std::uint32_t> members;  // runs with this key, by position
         std::size_t head = 0;                // members before it have left the group
-        std::int64_t refs = 0;               // indices 2..count() whose run has this key
     };
 
+    // Run j for j below the number of separators; j equal to it is the tail.
     std::size_t runBegin(std::size_t j) const { return j == 0 ? 0 : m_runs[j - 1].sep + 1; }
-    std::size_t runEnd(std::size_t j) const { return m_runs[j].sep; }
+    std::size_t runEnd(std::size_t j) const { return j == m_runs.size() ? m_text.size() : m_runs[j].sep; }
+    bool hasLetter(std::size_t from, std::size_t to) const;
+    void blank(std::size_t from, std::size_t to);
 
-    std::size_t target(std::int64_t n) const;
+    bool applyFirstWord();
+    bool applyRun(std::size_t run);
+    bool applyTail();
+
     std::int32_t keyGroup(std::size_t run);
     std::int32_t findOrAddGroup(std::uint64_t hash, std::size_t run);
     bool keyEquals(const Group& group, std::size_t run) const;
     void growTable();
     void refresh(std::int32_t group);
     void regroup(std::size_t run, std::int32_t after);
-    void blank(std::size_t run, std::size_t from, std::size_t to);
 
-    void resetFirstWord();
-    bool firstWordMatches(std::size_t run) const;
-    void seekFirstWord(std::size_t fromRun);
+    bool tailMatches(std::size_t run) const;
+    void seekTail(std::size_t fromRun);
 
     std::u32string m_text;
     std::vector<Run> m_runs;  // one per separator, the last character's included
@@ -97,11 +112,16 @@ private:
     std::u32string m_keys;              // the groups' keys, back to back
     std::vector<std::int32_t> m_table;  // open addressing over m_groups
 
-    // Index 1: the first word without CR, and the run whose tail holds its
-    // first occurrence.
-    std::u32string m_firstWord;
+    // Index 1: whether the first word still has a letter.
     bool m_firstWordLive = false;
-    std::size_t m_firstMatch = 0;
+
+    // The last index: the tail's characters without CR, the separator
+    // before it, and the run (the tail itself at the latest) whose head
+    // holds its first occurrence.
+    std::u32string m_tail;
+    char32_t m_tailSeparator = 0;
+    bool m_tailLive = false;
+    std::size_t m_tailMatch = 0;
 
     std::int64_t m_live = 0;  // indices whose draw would change the text
 };

@@ -32,11 +32,12 @@ PressResult press(std::u32string text, std::int32_t percent, const DrawSource& d
     result.draws = drawCount(result.words, percent);
 
     for (std::int64_t done = 0; done < result.draws && !blanker.settled(); ++done) {
-        const std::int64_t n = draw(result.words);
+        const std::int64_t n = draw(result.words + 1);
         if (onDraw)
             onDraw(n);
         blanker.apply(n);
     }
+    result.settled = blanker.settled();
     result.text = blanker.takeText();
     return result;
 }

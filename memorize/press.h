@@ -1,7 +1,9 @@
 #pragma once
 // One press of "Sumir Palavras" over a text: collapse the runs of spaces,
 // count the separators W, and make k = W x percent / 100 draws of a word
-// index from 1 to W, each blanking on the text as the previous draw left it.
+// index from 1 to W + 1 (W + 1 names the text after the last separator, so
+// the last word can be drawn too), each blanking on the text as the previous
+// draw left it.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,9 @@ struct PressResult {
     std::u32string text;
     std::int64_t words = 0;  // W
     std::int64_t draws = 0;  // k
+    // No draw can change the text any more: every word is blanked. A later
+    // press over it would give it back as it is.
+    bool settled = false;
 };
 
 // The press. It works on the text it is given, so a caller that moves its

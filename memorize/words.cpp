@@ -1,6 +1,7 @@
 #include "memorize/words.h"
 
 #include <algorithm>
+#include <vector>
 
 std::int64_t TotPalavras(const std::u32string& text)
 {
@@ -44,15 +45,30 @@ std::u32string AchaPalavra(const std::u32string& text, std::int64_t n)
 
 std::u32string TrocaPalavra(const std::u32string& text, const std::u32string& stretch)
 {
-    if (stretch.empty())
+    // AchaPalavra leaves every CR out of a stretch, so the text is searched
+    // as if it had none: the stretch of a word at the end of a line, which
+    // ends in the LF alone, then finds the word before its CR LF.
+    std::u32string key;
+    for (char32_t c : stretch)
+        if (c != U'\r')
+            key.push_back(c);
+    if (key.empty())
         return text;
-    const std::size_t i = text.find(stretch);
+    std::u32string withoutCr;
+    std::vector<std::size_t> positions;  // where each character of withoutCr stands in the text
+    for (std::size_t p = 0; p < text.size(); ++p)
+        if (text[p] != U'\r') {
+            withoutCr.push_back(text[p]);
+            positions.push_back(p);
+        }
+    const std::size_t i = withoutCr.find(key);
     if (i == std::u32string::npos)
         return text;
+    // Only the matched characters change; a CR between them stays in place.
     std::u32string result = text;
-    for (std::size_t p = i; p < i + stretch.size(); ++p)
-        if (!isSeparator(result[p]))
-            result.replace(p, 1, RepeteCaractere(kBlank, 1));
+    for (std::size_t q = i; q < i + key.size(); ++q)
+        if (!isSeparator(result[positions[q]]))
+            result.replace(positions[q], 1, RepeteCaractere(kBlank, 1));
     return result;
 }
 

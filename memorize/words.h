@@ -4,9 +4,11 @@
 //
 // A "separator" is one of space, comma, semicolon, hyphen-minus and full stop,
 // or a line feed. Nothing else is: not CR, tab, colon, quotes or underscore.
-// A word index n names the stretch that ends at the n-th separator; these
-// routines keep their historical quirks exactly (see each), because the
-// blanking press and its tests depend on them character for character.
+// A word index n names the stretch that ends at the n-th separator, and the
+// index one above the count names the text after the last counted separator,
+// so that every word of a text has an index. These routines keep their
+// quirks exactly (see each), because the blanking press and its tests depend
+// on them character for character.
 
 #include <cstdint>
 #include <string>
@@ -35,8 +37,11 @@ std::int64_t TotPalavras(const std::u32string& text);
 std::u32string AchaPalavra(const std::u32string& text, std::int64_t n);
 
 // The text with the first occurrence of `stretch` blanked: every character of
-// it that is not a separator becomes one underscore. No occurrence (or an
-// empty stretch) leaves the text as it is.
+// it that is not a separator becomes one underscore. Carriage returns take no
+// part in the search (in the text or the stretch) and are never blanked, so
+// the stretch of a word before a CR LF, which holds the LF alone, finds that
+// word. No occurrence (or a stretch with nothing but CRs) leaves the text as
+// it is.
 std::u32string TrocaPalavra(const std::u32string& text, const std::u32string& stretch);
 
 // Every run of two or more spaces becomes one space; nothing else changes.

@@ -1,5 +1,6 @@
 // The administrator's blank command, run as the built program.
 #include "memorize/press.h"
+#include "memorize/seededdraws.h"
 #include "memorize/words.h"
 #include "tests/memorize/showtext.h"
 #include "tests/support/literalpress.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,9 +107,9 @@ void expectTraceExplainsOutput(const ToolRun& run, std::int32_t percent, std::si
         EXPECT_EQ(p.count, drawCount(p.words, percent));
         EXPECT_LE(std::int64_t(p.draws.size()), std::max<std::int64_t>(p.count, 0));
         std::size_t i = 0;
-        text = literalPress(text, std::int64_t(p.draws.size()), [&](std::int64_t words) {
+        text = literalPress(text, std::int64_t(p.draws.size()), [&](std::int64_t range) {
             EXPECT_GE(p.draws[i], 1);
-            EXPECT_LE(p.draws[i], words);
+            EXPECT_LE(p.draws[i], range);
             return p.draws[i++];
         });
     }
@@ -136,8 +138,45 @@ TEST(BlankCommand, EndsOnAnAbsurdPercentageWithEverythingBlankable)
     const ToolRun run = blank({"--percent", "2147483647", "--seed", "1", "--trace"}, kPoem);
     expectTraceExplainsOutput(run, 2147483647, 1);
     const std::u32string text = u32(run.out);
-    for (std::int64_t n = 1; n <= TotPalavras(text); ++n)
+    for (std::int64_t n = 1; n <= TotPalavras(text) + 1; ++n)
         EXPECT_EQ(show(literalDraw(text, n)), show(text)) << "index " << n << " could still blank";
+}
+
+// The command, the fast press and the literal press agree, press after press,
+// on random texts with CR LF line breaks.
+TEST(BlankCommand, AgreesWithThePressAndTheLiteralPressOnRandomTexts)
+{
+    std::mt19937 rng(2026);
+    static const char* const words[] = {"sol", "solar", "lua", "a", "o", "ação", "é", "mar", "_", "mar?", "luar"};
+    static const char* const gaps[] = {" ", " ", " ", ", ", "; ", " - ", ".", "\r\n", "\n", "\r\n\r\n", "  "};
+    for (int t = 0; t < 12; ++t) {
+        QByteArray input;
+        for (unsigned n = 3 + rng() % 60; n > 0; --n) {
+            input += words[rng() % std::size(words)];
+            if (n > 1 || rng() % 2)
+                input += gaps[rng() % std::size(gaps)];
+        }
+        const int percent = int(20 + rng() % 120);
+        const ToolRun run = blank({"--percent", QString::number(percent), "--presses", "3", "--seed",
+                                   QString::number(t), "--trace"},
+                                  input);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        std::u32string text = u32(blank({"--presses", "0"}, input).out);
+        SeededDraws draws{std::uint64_t(t)};
+        const std::vector<TracedPress> traced = tracedPresses(run.err);
+        EXPECT_FALSE(traced.empty()) << run.err.toStdString();
+        for (std::size_t pressNo = 1; const TracedPress& p : traced) {
+            std::size_t i = 0;
+            const std::u32string literal = literalPress(text, std::int64_t(p.draws.size()), [&](std::int64_t range) {
+                EXPECT_LE(p.draws[i], range);
+                return p.draws[i++];
+            });
+            text = press(std::move(text), percent, std::ref(draws)).text;
+            ASSERT_EQ(show(text), show(literal)) << "text " << t << ", press " << pressNo;
+            ++pressNo;
+        }
+        EXPECT_EQ(show(u32(run.out)), show(text)) << "text " << t;
+    }
 }
 
 TEST(BlankCommand, ReadsAFileAsItReadsStandardInput)

@@ -46,7 +46,7 @@ std::u32string randomText(std::mt19937& rng, std::size_t targetLength)
 bool literallySettled(const std::u32string& text)
 {
     const std::int64_t words = TotPalavras(text);
-    for (std::int64_t n = 1; n <= words; ++n)
+    for (std::int64_t n = 1; n <= words + 1; ++n)
         if (literalDraw(text, n) != text)
             return false;
     return true;
@@ -81,12 +81,10 @@ TEST(Blanker, MatchesTheLiteralPressOnRandomTexts)
             const std::u32string text = TiraEspaco(randomText(rng, length));
             const std::int64_t words = TotPalavras(text);
             std::vector<std::int64_t> draws;
-            if (words > 0) {
-                std::uniform_int_distribution<std::int64_t> index(1, words);
-                const std::int64_t count = length <= 300 ? 3 * words : words;
-                for (std::int64_t i = 0; i < count; ++i)
-                    draws.push_back(index(rng));
-            }
+            std::uniform_int_distribution<std::int64_t> index(1, words + 1);
+            const std::int64_t count = length <= 300 ? 3 * (words + 1) : words + 1;
+            for (std::int64_t i = 0; i < count; ++i)
+                draws.push_back(index(rng));
             expectSameAsLiteral(text, draws, length <= 120);
             if (HasFatalFailure())
                 return;
@@ -110,13 +108,16 @@ TEST(Blanker, MatchesTheLiteralPressOnEveryShortDrawSequence)
         U"-a.b-a.b",           // separators at the start and repeated
         U"ab",  U".", U"a.",   // tiny texts
         U"é, ü; é- ü. é",      // accents between all separators
+        // the last word, after the last separator, begins other words
+        U"sol solar, sol",  U"so\rlar sol\r\nsol", U"a sol\r\nsol",  U"x ab_ ab",
+        U"palavra", U"pa\rla", U"\r", U"um\r\ndois\r\n",  // no separator, or one at the end
     };
     for (const std::u32string& text : texts) {
-        const std::int64_t words = TotPalavras(text);
-        for (std::int64_t a = 1; a <= words; ++a)
-            for (std::int64_t b = 1; b <= words; ++b) {
+        const std::int64_t last = TotPalavras(text) + 1;
+        for (std::int64_t a = 1; a <= last; ++a)
+            for (std::int64_t b = 1; b <= last; ++b) {
                 expectSameAsLiteral(text, {a, b}, true);
-                for (std::int64_t c = 1; c <= words && words <= 8; ++c)
+                for (std::int64_t c = 1; c <= last && last <= 9; ++c)
                     expectSameAsLiteral(text, {a, b, c}, true);
                 if (HasFatalFailure())
                     return;
@@ -124,27 +125,31 @@ TEST(Blanker, MatchesTheLiteralPressOnEveryShortDrawSequence)
     }
 }
 
-TEST(Blanker, RefusesAnIndexOutsideTheCount)
+TEST(Blanker, RefusesAnIndexOutsideOneToOneAboveTheCount)
 {
     Blanker blanker(U"a b c");
     EXPECT_THROW(blanker.apply(0), Exception);
-    EXPECT_THROW(blanker.apply(3), Exception);
+    EXPECT_THROW(blanker.apply(4), Exception);
     EXPECT_EQ(blanker.text(), U"a b c");
-    EXPECT_THROW(Blanker(U"").apply(1), Exception);
+    EXPECT_THROW(Blanker(U"").apply(2), Exception);
+    Blanker empty(U"");
+    EXPECT_FALSE(empty.apply(1));
 }
 
-TEST(Blanker, SettlesWhenEveryWordIsBlankedOrUnreachable)
+TEST(Blanker, SettlesOnlyOnceEveryWordIsBlanked)
 {
-    // "c" is after the last counted separator and "d" stands before a CR LF:
-    // neither can ever be blanked, so the text settles with them in it.
+    // "d" stands before a CR LF and "c" after the last separator: both are
+    // blanked like any other word.
     Blanker blanker(U"a b d\r\nb c");
-    EXPECT_FALSE(blanker.settled());
-    for (std::int64_t n = 1; n <= blanker.count(); ++n)
+    for (std::int64_t n = 1; n <= blanker.count() + 1; ++n) {
+        EXPECT_FALSE(blanker.settled()) << n;
         blanker.apply(n);
-    EXPECT_EQ(blanker.text(), U"_ _ d\r\n_ c");
+    }
+    EXPECT_EQ(blanker.text(), U"_ _ _\r\n_ _");
     EXPECT_TRUE(blanker.settled());
     EXPECT_TRUE(Blanker(U"").settled());
     EXPECT_TRUE(Blanker(U", ; - .").settled());
+    EXPECT_FALSE(Blanker(U"palavra").settled());
 }
 
 TEST(DrawCount, RoundsHalvesToEvenWithA64BitProduct)

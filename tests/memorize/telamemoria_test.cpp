@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -407,6 +408,40 @@ TEST_F(TelaMemoriaTest, PressCollapsesSpacesTypedIntoTheClipboardTextFirst)
     window->SpeedButton1Click();
     EXPECT_EQ(u(text(*window)->text()), literalOf(collapsed, 50));
     EXPECT_EQ(drawsMade, drawCount(11, 50));
+}
+
+TEST_F(TelaMemoriaTest, EnoughPressesAtAHundredPerCentBlankEveryWordOfAPoem)
+{
+    // Lines that end in a bare word, and a last word after the last
+    // separator: each is blanked like any other.
+    const QString poem = QStringLiteral(
+        "Minha terra tem palmeiras\r\n"
+        "Onde canta o Sabiá\r\n"
+        "As aves que aqui gorjeiam\r\n"
+        "Não gorjeiam como lá\r\n"
+        "Nosso céu tem mais estrelas\r\n"
+        "Nossas várzeas têm mais flores\r\n"
+        "Nossos bosques têm mais vida\r\n"
+        "Nossa vida mais amores\r\n"
+        "Em cismar sozinho à noite\r\n"
+        "Mais prazer encontro eu lá?");
+    putOnClipboard(poem);
+    auto window = open();
+    window->controls()->Ratear->setText(QStringLiteral("100"));
+    window->controls()->Vezes->setText(QStringLiteral("20"));
+    const auto letterLeft = [&] {
+        return text(*window)->text().contains(QRegularExpression(QStringLiteral("[^_ \r\n]")));
+    };
+    for (int pressNo = 1; pressNo <= 20 && letterLeft(); ++pressNo) {
+        const U before = u(text(*window)->text());
+        window->SpeedButton1Click();
+        ASSERT_EQ(u(text(*window)->text()), literalOf(before, 100)) << "press " << pressNo;
+    }
+    EXPECT_FALSE(letterLeft()) << text(*window)->text().toStdString();
+    // The line breaks are where they were.
+    EXPECT_EQ(text(*window)->text().count(QStringLiteral("\r\n")), 9);
+    EXPECT_EQ(text(*window)->text().length(), poem.length());
+    EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(TelaMemoriaTest, TextoInteiroRestoresWithoutTouchingTheCounter)

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{kGato, 9, U" o ", U"O gato; _ rato - e o pato."},
         FindCase{kGato, 6, U" -", kGato},
         FindCase{kGato, 7, U"- ", kGato},
-        // a word before a line break comes back with the LF but not the CR,
-        // so it matches nowhere
-        FindCase{kUm, 1, U"um\n", kUm},
+        // a word before a line break comes back with the LF but not the CR;
+        // the search looks past the CR, which stays
+        FindCase{kUm, 1, U"um\n", U"__\r\ndois tres"},
         FindCase{kUm, 2, U"\ndois ", U"um\r\n____ tres"},
         FindCase{kUm, 3, U" tres", U"um\r\ndois ____"},
         // a separator at position 1 is the first stretch alone
@@ -75,9 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{U"a.", 1, U"a.", U"_."},
         FindCase{U".a", 1, U".", U".a"},
         FindCase{U".a", 2, U".a", U"._"},
-        // a CR in the middle of a word is left out of the stretch, which may
-        // then match elsewhere
-        FindCase{U"x a\rb ab y", 2, U" ab ", U"x a\rb __ y"}));
+        // a CR in the middle of a word is left out of the stretch, and the
+        // search passes over it: the word itself is the first occurrence
+        FindCase{U"x a\rb ab y", 2, U" ab ", U"x _\r_ ab y"},
+        FindCase{U"x a\rb ab y", 4, U" y", U"x a\rb ab _"},
+        // each line's last word, and the text's, has an index that blanks it
+        FindCase{U"Minha terra\r\ntem palmeiras\r\nonde canta", 2, U" terra\n",
+                 U"Minha _____\r\ntem palmeiras\r\nonde canta"},
+        FindCase{U"Minha terra\r\ntem palmeiras\r\nonde canta", 4, U" palmeiras\n",
+                 U"Minha terra\r\ntem _________\r\nonde canta"},
+        FindCase{U"Minha terra\r\ntem palmeiras\r\nonde canta", 6, U" canta",
+                 U"Minha terra\r\ntem palmeiras\r\nonde _____"},
+        // the last stretch ends in no separator: it blanks the start of the
+        // first longer word it begins
+        FindCase{U"a solar, sol", 4, U" sol", U"a ___ar, sol"}));
 
 TEST(TotPalavras, CountsSeparatorsButNeverTheLastCharacter)
 {
@@ -107,6 +118,27 @@ TEST(TrocaPalavra, KeepsEverySeparatorInsideTheOccurrence)
 {
     // A stretch given by hand may hold separators anywhere.
     EXPECT_EQ(TrocaPalavra(U"xa-b.c;d,e\nfx", U"a-b.c;d,e\nf"), U"x_-_._;_,_\n_x");
+}
+
+TEST(TrocaPalavra, SearchesAsIfThereWereNoCarriageReturnsAndNeverBlanksOne)
+{
+    const struct {
+        std::u32string text, stretch, blanked;
+    } cases[] = {
+        {U"sol\r\nlua", U"sol\n", U"___\r\nlua"},
+        {U"a sol\r\n\r\nsol\r\n", U"\nsol\n", U"a sol\r\n\r\n___\r\n"},
+        // the stretch's own CRs do not count either
+        {U"a sol\r\nlua", U" sol\r\r\n", U"a ___\r\nlua"},
+        {U"s\ro\rl", U"sol", U"_\r_\r_"},
+        // the first occurrence read without CRs, even where the text with
+        // them has a later exact one
+        {U"a b\rc b\rc bc", U"bc", U"a _\r_ b\rc bc"},
+        // nothing but CRs is no stretch: nothing is blanked
+        {U"a\rb", U"\r", U"a\rb"},
+        {U"\r\n", U"\r", U"\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(show(TrocaPalavra(c.text, c.stretch)), show(c.blanked)) << show(c.text) << " / " << show(c.stretch);
 }
 
 TEST(TiraEspaco, CollapsesEveryRunOfSpacesAndNothingElse)
