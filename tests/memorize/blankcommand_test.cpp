@@ -142,6 +142,34 @@ TEST(BlankCommand, EndsOnAnAbsurdPercentageWithEverythingBlankable)
         EXPECT_EQ(show(literalDraw(text, n)), show(text)) << "index " << n << " could still blank";
 }
 
+TEST(BlankCommand, StopsPressingOnceNothingIsLeftToBlank)
+{
+    // Two thousand million presses: once every word is blanked, and when no
+    // press draws at all, the rest would give the text back as it is.
+    const struct {
+        const char* percent;
+        std::u32string out;
+    } cases[] = {
+        {"100", U"_ ___ _____, _ ___ _____.\r\n_ ____; _ ____ - _ _ ____.\r\n_ ____ _ ___; _ ______, ___.\r\n___"},
+        {"0", kPoemLoaded},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = blank({"--percent", c.percent, "--presses", "2000000000", "--seed", "8", "--trace"}, kPoem);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(show(u32(run.out)), show(c.out)) << c.percent;
+        const std::vector<TracedPress> traced = tracedPresses(run.err);
+        ASSERT_FALSE(traced.empty()) << c.percent;
+        EXPECT_LT(traced.size(), 100u) << c.percent;
+        EXPECT_TRUE(run.err.contains("presses " + QByteArray::number(qsizetype(traced.size()) + 1) +
+                                     " to 2000000000 skipped: they would change nothing"))
+            << run.err.toStdString();
+    }
+    // A press that draws but leaves a word is no reason to stop.
+    const ToolRun two = blank({"--percent", "10", "--presses", "2", "--seed", "8", "--trace"}, kPoem);
+    EXPECT_EQ(tracedPresses(two.err).size(), 2u) << two.err.toStdString();
+    EXPECT_FALSE(two.err.contains("skipped")) << two.err.toStdString();
+}
+
 // The command, the fast press and the literal press agree, press after press,
 // on random texts with CR LF line breaks.
 TEST(BlankCommand, AgreesWithThePressAndTheLiteralPressOnRandomTexts)

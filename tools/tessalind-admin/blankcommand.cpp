@@ -34,7 +34,8 @@ const AdminCommand blank{
     "blank words of a UTF-8 text (FILE or standard input) as N presses of the drill at R % blank them "
     "(default 1 press at 10 %), and write the text with CR LF line breaks; the blanks pile up over all N "
     "presses, as the command never brings the whole text back (the window does at the press after Vezes "
-    "presses); --seed S repeats the draws, --trace lists each press's draws on standard error",
+    "presses), and stop once no word is left to blank; --seed S repeats the draws, --trace lists each press's "
+    "draws on standard error",
     [](const std::vector<std::string>& args) { return runBlank(args); },
     /*withApplication=*/false};
 
@@ -66,6 +67,14 @@ int runBlank(std::vector<std::string> args)
         text = std::move(result.text);
         if (trace)
             std::cerr << "press " << p << " W=" << result.words << " k=" << result.draws << " draws=" << drawn << '\n';
+        // Every word blanked, or no draws at all (W and k never change from
+        // press to press): the presses left would give the text back as it
+        // is, and a large N would only keep the machine busy.
+        if (p < presses && (result.settled || result.draws <= 0)) {
+            if (trace)
+                std::cerr << "presses " << p + 1 << " to " << presses << " skipped: they would change nothing\n";
+            break;
+        }
     }
     const std::string out = drillTextBytes(text);
     std::cout.write(out.data(), std::streamsize(out.size()));
