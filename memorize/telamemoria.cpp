@@ -103,10 +103,29 @@ void TTelaMemoria::SpeedButton3Click() { loadText(); }
 
 void TTelaMemoria::SpeedButton1Click()
 {
-    RichEdit* edit = ui->RichEdit1;
     ui->SpeedButton1->setEnabled(false);
-    PainelEspera(this, 0, QString(), true);
+    try {
+        PainelEspera(this, 0, QString(), true);
+        blankOrRestore();
+    } catch (...) {
+        // A number that cannot be read ends the press, and its error goes on
+        // to the error box; the button and the notice must not stay as a
+        // press left them, or the drill could not go on.
+        endPress();
+        throw;
+    }
+    endPress();
+}
 
+void TTelaMemoria::endPress()
+{
+    ui->SpeedButton1->setEnabled(true);
+    PainelEspera(this, 0, QString(), false);
+}
+
+void TTelaMemoria::blankOrRestore()
+{
+    RichEdit* edit = ui->RichEdit1;
     std::u32string text = edit->text().toStdU32String();
     const std::size_t before = text.size();
     collapseSpaces(text);
@@ -133,9 +152,6 @@ void TTelaMemoria::SpeedButton1Click()
         PressResult result = press(std::move(text), percent, draws);
         edit->setText(QString::fromStdU32String(result.text));
     }
-
-    ui->SpeedButton1->setEnabled(true);
-    PainelEspera(this, 0, QString(), false);
 }
 
 void TTelaMemoria::SpeedButton2Click() { close(); }

@@ -10,9 +10,10 @@
 // clipboard holds at that moment.
 //
 // A press that meets a number it cannot read stops where it is, as every
-// handler does on an error: the button stays disabled and the busy overlay
-// stays up until the window closes, while "Texto Inteiro", "Retornar", the
-// bold toggle and the size box go on working.
+// handler does on an error, without undoing what it did (the spaces it
+// collapsed, the counter it raised); but it enables its button again and
+// takes the busy notice away, so that the user can mend the number and
+// press again.
 
 #include "memorize/press.h"
 #include "platform/ui/modal.h"
@@ -53,6 +54,8 @@ public:
     void setDrawsForPress(DrawsForPress source);
 
 private:
+    void blankOrRestore();
+    void endPress();
     void loadText();
     void setWritable(bool writable);
 

@@ -562,7 +562,7 @@ TEST_F(TelaMemoriaTest, AClipboardWithoutTextStillCountsAndRestores)
     EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join(QStringLiteral("; ")).toStdString();
 }
 
-TEST_F(TelaMemoriaTest, AnUnreadableNumberStopsThePressWhereItIs)
+TEST_F(TelaMemoriaTest, AnUnreadableNumberStopsThePressButLeavesTheButtonReadyAndNoNotice)
 {
     const struct {
         const char* vezes;
@@ -593,8 +593,18 @@ TEST_F(TelaMemoriaTest, AnUnreadableNumberStopsThePressWhereItIs)
         EXPECT_EQ(errors.messages(), QStringList{QString::fromUtf8(c.message)}) << c.vezes << "/" << c.ratear;
         EXPECT_EQ(TTelaMemoria::pressCounter(), c.counter) << c.vezes << "/" << c.ratear;
         EXPECT_EQ(text(*window)->text(), afterFirst + QStringLiteral(" fim")) << c.vezes << "/" << c.ratear;
-        EXPECT_FALSE(window->controls()->SpeedButton1->isEnabled()) << c.vezes << "/" << c.ratear;
-        EXPECT_TRUE(overlayOn(*window)) << c.vezes << "/" << c.ratear;
+        EXPECT_TRUE(window->controls()->SpeedButton1->isEnabled()) << c.vezes << "/" << c.ratear;
+        EXPECT_FALSE(overlayOn(*window)) << c.vezes << "/" << c.ratear;
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("PainelDisplay1")), nullptr) << c.vezes << "/" << c.ratear;
+
+        // With the number mended, the next press blanks.
+        window->controls()->Vezes->setText(QStringLiteral("5"));
+        window->controls()->Ratear->setText(QStringLiteral("50"));
+        const U before = u(text(*window)->text());
+        window->controls()->SpeedButton1->click();
+        EXPECT_EQ(u(text(*window)->text()), literalOf(before, 50)) << c.vezes << "/" << c.ratear;
+        EXPECT_NE(u(text(*window)->text()), before) << c.vezes << "/" << c.ratear;
+        EXPECT_EQ(TTelaMemoria::pressCounter(), c.counter + 1) << c.vezes << "/" << c.ratear;
 
         // The rest of the window goes on working.
         window->controls()->SpeedButton3->click();
