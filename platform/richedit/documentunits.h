@@ -20,7 +20,8 @@
 
 namespace DocumentUnits {
 
-constexpr int twipsPerPixel = 15;
+constexpr int pixelsPerInch = 96;
+constexpr int twipsPerPixel = 1440 / pixelsPerInch;
 
 inline double twipsToPixels(int twips) { return double(twips) / twipsPerPixel; }
 inline int pixelsToTwips(double pixels) { return int(std::lround(pixels * twipsPerPixel)); }

@@ -1,14 +1,48 @@
 #include "platform/richedit/pageformatter.h"
 
+#include "platform/richedit/documentunits.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The layout scales to the device most of what it measures (fonts, tab
+// stops, line heights, the space before and after a paragraph, pictures),
+// but takes a paragraph's left and right margins and first-line indent as
+// they stand, in the device's own pixels: on a printer of 1200 dots an inch,
+// an indent of an inch would shrink to a twelfth of one, a hanging paragraph
+// would lose its hang, and a bullet, drawn left of its text, would fall off
+// the page. So the copy laid out for the device has those lengths in device
+// pixels; the document keeps them at 96 pixels an inch.
+void scaleParagraphIndents(QTextDocument& layout, const QPaintDevice* device)
+{
+    const double scale = device->logicalDpiX() / double(DocumentUnits::pixelsPerInch);
+    if (scale == 1)
+        return;
+    QTextCursor edit(&layout);
+    edit.beginEditBlock();
+    for (QTextBlock block = layout.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat f = block.blockFormat();
+        if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0)
+            continue;
+        f.setLeftMargin(f.leftMargin() * scale);
+        f.setRightMargin(f.rightMargin() * scale);
+        f.setTextIndent(f.textIndent() * scale);
+        QTextCursor(block).setBlockFormat(f);
+    }
+    edit.endEditBlock();
+}
+
+}  // namespace
 
 PageFormatter::PageFormatter(const QTextDocument& document) : m_document(document) {}
 
@@ -20,6 +54,7 @@ void PageFormatter::prepare(QPaintDevice* device, double width)
         m_dpiX == device->logicalDpiX() && m_dpiY == device->logicalDpiY())
         return;
     m_layout.reset(m_document.clone());
+    scaleParagraphIndents(*m_layout, device);
     m_layout->documentLayout()->setPaintDevice(device);
     m_layout->setDocumentMargin(0);
     m_layout->setTextWidth(width);
@@ -37,8 +72,7 @@ int PageFormatter::formatRange(QPaintDevice* device, QPainter* painter, const QR
     if (!device || start >= length || pageTwips.width() <= 0 || pageTwips.height() <= 0)
         return length;
     start = std::max(0, start);
-    // The layout works in device pixels: the document's own lengths are
-    // scaled to the device's resolution when it lays out for it.
+    // The layout works in device pixels (see scaleParagraphIndents).
     const double width = pageTwips.width() * device->logicalDpiX() / 1440.0;
     const double height = pageTwips.height() * device->logicalDpiY() / 1440.0;
     prepare(device, width);

@@ -5,6 +5,7 @@
 #include "tests/richtext/editorfixture.h"
 
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -37,18 +38,32 @@ QString pageText(const QString& pdf, int page)
                                              QString::number(page), pdf, QStringLiteral("-")});
 }
 
-// The boxes of the words on the pages, in points from the page's top left.
-QList<QRectF> wordBoxes(const QString& pdf)
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+// The words on the pages with their boxes, in points from the page's top
+// left, in the order pdftotext reads them.
+QList<PrintedWord> printedWords(const QString& pdf)
 {
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QList<QRectF> boxes;
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"));
+    QList<PrintedWord> words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        boxes << QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                        QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        words << PrintedWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
     }
+    return words;
+}
+
+QList<QRectF> wordBoxes(const QString& pdf)
+{
+    QList<QRectF> boxes;
+    for (const PrintedWord& w : printedWords(pdf))
+        boxes << w.box;
     return boxes;
 }
 
@@ -126,6 +141,101 @@ TEST_F(PrintingTest, AThreePageTextPrintsEachLineOnceWithinTheMargins)
     EXPECT_LT(minY, top + 6.0);
     EXPECT_LE(maxY, bottom + 1.0);
     EXPECT_TRUE(errors.messages().isEmpty());
+}
+
+// Paragraph lengths are the text's own, in twips, and must print at their
+// size whatever the printer's resolution: indents, first-line and hanging
+// offsets, right indents, space before a paragraph, and the bullets that
+// stand in a list paragraph's hanging indent.
+TEST_F(PrintingTest, IndentsOffsetsSpacingAndBulletsPrintAtTheirSize)
+{
+    // Each paragraph's words begin with its own letter, so that a word says
+    // which paragraph it belongs to; the long ones wrap.
+    const auto fill = [](const char* word) { return (QByteArray(word) + ' ').repeated(24).trimmed(); };
+    source.streamIn("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 "
+                    "\\pard Aplain\\par "
+                    "\\pard\\li1440 Bindented\\par "
+                    "\\pard\\fi1135 Cfirst " + fill("cword") + "\\par "
+                    "\\pard\\li1440\\fi-720 Dhanging " + fill("dword") + "\\par "
+                    "\\pard\\ri1440 Eright " + fill("eword") + "\\par "
+                    "\\pard\\sb720 Fspaced\\par "
+                    "\\pard\\li1080\\fi-720{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Gbullet\\par "
+                    "\\pard\\li1080\\fi-720{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Hbullet\\par }",
+                    RichEdit::Stream::Rtf);
+    ASSERT_GT(source.textLength(), 0);
+    source.setPrintMargins(TwwPrintMargins{2.0, 2.0, 2.0, 2.0});
+    source.PrintText(QStringLiteral("Indents"));
+    ASSERT_EQ(pageCount(pdf), 1);
+
+    constexpr double pointsPerTwip = 1 / 20.0;
+    const double margin = UnitsToTwips(2.0, TwwMeasurementUnits::muCentimeters) * pointsPerTwip;
+    const double rightEdge = QPageSize(QPageSize::A5).size(QPageSize::Point).width() - margin;
+    const QList<PrintedWord> words = printedWords(pdf);
+    const auto of = [&](QChar paragraph) {
+        QList<QRectF> boxes;
+        for (const PrintedWord& w : words)
+            if (w.text.startsWith(paragraph, Qt::CaseInsensitive))
+                boxes << w.box;
+        return boxes;
+    };
+    // The left of a paragraph's first line, and of its later lines.
+    const auto firstLeft = [&](QChar paragraph) { return of(paragraph).value(0).left(); };
+    const auto laterLeft = [&](QChar paragraph) {
+        const QList<QRectF> boxes = of(paragraph);
+        double left = 1e9;
+        for (const QRectF& b : boxes)
+            if (b.top() > boxes.value(0).bottom())
+                left = std::min(left, b.left());
+        return left;
+    };
+    // The glyphs start a point or so right of their pen position.
+    constexpr double slack = 1.5;
+    EXPECT_NEAR(firstLeft('A'), margin, slack);
+    EXPECT_NEAR(firstLeft('B'), margin + 1440 * pointsPerTwip, slack);
+    EXPECT_NEAR(firstLeft('C'), margin + 1135 * pointsPerTwip, slack);
+    EXPECT_NEAR(laterLeft('C'), margin, slack);
+    EXPECT_NEAR(firstLeft('D'), margin + 720 * pointsPerTwip, slack);
+    EXPECT_NEAR(laterLeft('D'), margin + 1440 * pointsPerTwip, slack);
+    double right = 0;
+    for (const QRectF& b : of('E'))
+        right = std::max(right, b.right());
+    EXPECT_LE(right, rightEdge - 1440 * pointsPerTwip + slack);
+    EXPECT_GT(right, rightEdge - 1440 * pointsPerTwip - 40) << "the paragraph wraps near its right indent";
+    EXPECT_NEAR(laterLeft('E'), margin, slack);
+    // 36 points of space over a line of about 12.
+    const double gap = of('F').value(0).top() - of('E').last().bottom();
+    EXPECT_GT(gap, 720 * pointsPerTwip);
+    EXPECT_LT(gap, 720 * pointsPerTwip + 12);
+    EXPECT_NEAR(firstLeft('G'), margin + 1080 * pointsPerTwip, slack);
+
+    // The bullets are drawn, not written: look for them on the page as
+    // rendered, in the hanging indent left of each bulleted paragraph.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    constexpr int dpi = 144;
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const auto inked = [&](const QRectF& points) {
+        const QRect px = QRectF(points.topLeft() * dpi / 72.0, points.bottomRight() * dpi / 72.0).toAlignedRect();
+        int dark = 0;
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            for (int x = px.left(); x <= px.right(); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    for (QChar paragraph : {QChar('G'), QChar('H')}) {
+        const QRectF text = of(paragraph).value(0);
+        // Between the start indent (the left margin and 18 points) and the text.
+        const QRectF hang(QPointF(margin + 360 * pointsPerTwip - slack, text.top()),
+                          QPointF(text.left() - 0.5, text.bottom()));
+        EXPECT_GT(inked(hang), 4) << "no bullet before " << QString(paragraph).toStdString();
+        EXPECT_EQ(inked(QRectF(QPointF(margin - 30, text.top()), QPointF(margin + 360 * pointsPerTwip - slack,
+                                                                          text.bottom()))), 0)
+            << "ink left of the start indent of " << QString(paragraph).toStdString();
+    }
+    EXPECT_TRUE(errors.messages().isEmpty()) << errors.messages().join('\n').toStdString();
 }
 
 TEST_F(PrintingTest, ThePrintCommandAsksThePrintDialogWithCollateTicked)
