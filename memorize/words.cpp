@@ -1,7 +1,6 @@
 #include "memorize/words.h"
 
 #include <algorithm>
-#include <vector>
 
 std::int64_t TotPalavras(const std::u32string& text)
 {
@@ -54,22 +53,31 @@ std::u32string TrocaPalavra(const std::u32string& text, const std::u32string& st
             key.push_back(c);
     if (key.empty())
         return text;
-    std::u32string withoutCr;
-    std::vector<std::size_t> positions;  // where each character of withoutCr stands in the text
-    for (std::size_t p = 0; p < text.size(); ++p)
-        if (text[p] != U'\r') {
-            withoutCr.push_back(text[p]);
-            positions.push_back(p);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r')
+            continue;  // an occurrence starts on a character of the stretch
+        // Match the key from i on, stepping over the text's CRs.
+        std::size_t p = i, matched = 0;
+        while (matched < key.size() && p < text.size()) {
+            if (text[p] == U'\r') {
+                ++p;
+            } else if (text[p] == key[matched]) {
+                ++p;
+                ++matched;
+            } else {
+                break;
+            }
         }
-    const std::size_t i = withoutCr.find(key);
-    if (i == std::u32string::npos)
-        return text;
-    // Only the matched characters change; a CR between them stays in place.
-    std::u32string result = text;
-    for (std::size_t q = i; q < i + key.size(); ++q)
-        if (!isSeparator(result[positions[q]]))
-            result.replace(positions[q], 1, RepeteCaractere(kBlank, 1));
-    return result;
+        if (matched < key.size())
+            continue;
+        // The occurrence is [i, p); a CR inside it stays in place.
+        std::u32string result = text;
+        for (std::size_t q = i; q < p; ++q)
+            if (result[q] != U'\r' && !isSeparator(result[q]))
+                result.replace(q, 1, RepeteCaractere(kBlank, 1));
+        return result;
+    }
+    return text;
 }
 
 std::u32string TiraEspaco(const std::u32string& text)
