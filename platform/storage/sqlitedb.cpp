@@ -1,10 +1,12 @@
 #include "platform/storage/sqlitedb.h"
 
+#include "platform/storage/enginevfs.h"
 #include "platform/storage/filesync.h"
 #include "platform/storage/keyring.h"
 #include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -133,7 +135,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
 
 void SqliteDb::openHandle(const std::string& uri, int flags)
 {
-    const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, EngineVfs::name());
     if (rc != SQLITE_OK) {
         const std::string detail = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close_v2(m_db);
@@ -248,6 +250,10 @@ void SqliteDb::fail(int rc, const std::string& doing) const
         raise(code::FileError, "The table's directory cannot be written",
               {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
 #endif
+    // A write refused for want of room may come back as an I/O error.
+    const int error = m_db ? sqlite3_system_errno(m_db) : 0;
+    if ((rc & 0xFF) == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT))
+        rc = SQLITE_FULL;
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: raise(code::TableBusy, "The table is busy in another program; try again", detail);
