@@ -66,6 +66,30 @@ bool onReadOnlyFileSystem(const std::string& path)
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+// Whether a file is there and holds something: a -wal file with frames a
+// writer committed, or the -journal of a change a writer left unfinished.
+// A table closed normally leaves its -wal empty and has no -journal.
+bool holdsBytes(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+[[noreturn]] void refuseReading(const std::vector<std::string>& context, const std::string& text,
+                                const std::string& line)
+{
+    std::vector<std::string> lines = context;
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.push_back(line);
+    throw EngineError(code::FileError, text, lines);
+}
+
 }  // namespace
 
 SqliteDb::Mode SqliteDb::readOnlyMode(const std::string& path, const std::vector<std::string>& context)
@@ -73,18 +97,33 @@ SqliteDb::Mode SqliteDb::readOnlyMode(const std::string& path, const std::vector
     const std::string directory = FileSync::directoryOf(path);
     if (::access(directory.c_str(), W_OK) == 0)
         return Mode::ReadOnly;
-    if (onReadOnlyFileSystem(directory))
-        return Mode::Immutable;
-    if (inWalMode(path) && (!readable(path + "-wal") || !readable(path + "-shm"))) {
-        std::vector<std::string> lines = context;
-        const std::string directoryLine = "Directory: " + directory;
-        if (std::find(lines.begin(), lines.end(), directoryLine) == lines.end())
-            lines.push_back(directoryLine);
-        throw EngineError(code::FileError,
-                          "The table cannot be read safely: its -wal and -shm files are missing and its directory "
-                          "cannot be written to make them",
-                          lines);
+    if (onReadOnlyFileSystem(directory)) {
+        // Nothing can change the file here, but a writer that died (or
+        // still had the table open when the file system was made read-only)
+        // may have left its newest rows in the -wal file, to be read through
+        // the -shm file, or half a change that only its -journal undoes.
+        const std::string wal = path + "-wal";
+        const std::string shm = path + "-shm";
+        if (holdsBytes(path + "-journal"))
+            refuseReading(context,
+                          "The table cannot be read: a change to it was left unfinished, and it cannot be undone "
+                          "on a read-only file system",
+                          "File: " + path + "-journal");
+        if (!holdsBytes(wal))
+            return Mode::Immutable;
+        for (const std::string& side : {wal, shm})
+            if (!readable(side))
+                refuseReading(context,
+                              "The table's newest rows may be missing: its -wal file cannot be read on this "
+                              "read-only file system",
+                              (exists(side) ? "Cannot read: " : "Missing: ") + side);
+        return Mode::ReadOnly;
     }
+    if (inWalMode(path) && (!readable(path + "-wal") || !readable(path + "-shm")))
+        refuseReading(context,
+                      "The table cannot be read safely: its -wal and -shm files are missing and its directory "
+                      "cannot be written to make them",
+                      "Directory: " + directory);
     return Mode::ReadOnly;
 }
 
@@ -94,6 +133,10 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
     std::string uri = "file:" + uriEscape(path);
     if (mode == Mode::Immutable)
         uri += "?immutable=1";
+    // A -shm file this user cannot write is read as it is: the system's
+    // SQLite does so on its own, SQLCipher's older one only when told.
+    else if (mode == Mode::ReadOnly && exists(path + "-shm") && ::access((path + "-shm").c_str(), W_OK) != 0)
+        uri += "?readonly_shm=1";
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -244,12 +287,19 @@ void SqliteDb::fail(const std::string& doing) const { fail(sqlite3_extended_errc
 
 void SqliteDb::fail(int rc, const std::string& doing) const
 {
+    // SQLITE_READONLY_CANTINIT, of SQLite 3.22 and later.
+    constexpr int kReadOnlyCantInit = SQLITE_READONLY | (5 << 8);
     const std::vector<std::string> detail{"Detail: " + std::string(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
 #ifdef SQLITE_READONLY_DIRECTORY  // SQLite 3.22 and later tell this case apart
     if (rc == SQLITE_READONLY_DIRECTORY)
         raise(code::FileError, "The table's directory cannot be written",
               {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
 #endif
+    // A reader that may not write the -shm file found it of no use, and
+    // would have to rebuild it from the -wal file.
+    if (rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTLOCK || rc == kReadOnlyCantInit)
+        raise(code::FileError, "The table's newest rows may be missing: its -wal file cannot be read",
+              {"Cannot read: " + m_path + "-wal", detail.front()});
     // A write refused for want of room may come back as an I/O error.
     const int error = m_db ? sqlite3_system_errno(m_db) : 0;
     if ((rc & 0xFF) == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT))
