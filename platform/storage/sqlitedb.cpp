@@ -151,14 +151,34 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
     }
 #ifdef SQLITE_HAS_CODEC
     // Each password is tried on a connection of its own: one keyed with the
-    // wrong password cannot be keyed again.
+    // wrong password cannot be keyed again. Every page carries a check made
+    // with the key, and the first page alone tells whether a password fits:
+    // past it, a failure is the file's (damage, or a program holding it),
+    // and no other password would do better.
+    int firstPage = SQLITE_NOTADB;
     const bool opened = KeyRing::instance().tryEach([&](std::string_view password) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         openHandle(uri, flags);
-        return sqlite3_key(m_db, password.data(), int(password.size())) == SQLITE_OK &&
-               sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_key(m_db, password.data(), int(password.size())) != SQLITE_OK)
+            return false;
+        firstPage = sqlite3_exec(m_db, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        return (firstPage & 0xFF) != SQLITE_NOTADB;
     });
+    if (opened) {
+        int rc = firstPage;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            try {
+                fail(rc, "reading the table");
+            } catch (...) {
+                sqlite3_close_v2(m_db);
+                m_db = nullptr;
+                throw;
+            }
+        }
+    }
 #else
     // The library of plain tables has no cipher: the program takes a
     // protected table to the one that has.

@@ -207,12 +207,33 @@ TEST_F(ProtectedTable, ADamagedOrShortenedFileIsRefused)
     if (problem.empty())
         problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
     EXPECT_NE(problem, "") << "a damaged page went unnoticed";
-    // Cut at a page: what is missing is noticed.
-    writeFile(whole.substr(0, 2048));
-    problem = openingError();
-    if (problem.empty())
-        problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
-    EXPECT_NE(problem, "") << "a table cut short went unnoticed";
+}
+
+// Cut short by whole pages, the file still opens with its password at its
+// first page: what is missing is damage, not a wrong password, and no other
+// password is asked for.
+TEST_F(ProtectedTable, AFileCutShortByWholePagesIsDamagedNotLocked)
+{
+    protect();
+    const std::string whole = bytesOf(path());
+    for (const std::size_t length : {whole.size() - 1024, whole.size() - 4096, std::size_t(2048), std::size_t(1024)}) {
+        std::ofstream(path(), std::ios::binary) << whole.substr(0, length);
+        for (const OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+            engine().addPassword("another");
+            engine().addPassword(kPassword);
+            try {
+                engine().openTable(dir.path(), "T.DB", mode);
+                ADD_FAILURE() << length << " bytes opened";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.code(), code::BadFile) << length << " bytes: " << e.message();
+                EXPECT_THAT(e.message(), HasSubstr("The file is not a table or it is damaged\nDirectory: " +
+                                                   dir.path() + "\nFile: " + path()));
+            }
+            // Without its password it is still refused as protected.
+            engine().removeAllPasswords();
+            EXPECT_EQ(openingError(mode), refusal()) << length << " bytes";
+        }
+    }
 }
 
 TEST_F(ProtectedTable, APlainSqliteFileThatIsNoTableIsNotProtected)
