@@ -66,6 +66,32 @@ bool onReadOnlyFileSystem(const std::string& path)
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+std::uint32_t bigEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Which of SQLite's side files `header` (the first bytes of a file) begins,
+// or null. Each is told by more bits than chance gives a protected table's
+// random salt: a -wal file by its magic number and format version, a -shm
+// file by its version and the two copies of its 48-byte header, a -journal
+// file by its eight magic bytes.
+const char* sideFileKind(const unsigned char* header, std::size_t size)
+{
+    static const unsigned char journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    constexpr std::uint32_t kFormat = 3007000;
+    if (size >= 8 && (bigEndian32(header) & ~1u) == 0x377f0682u && bigEndian32(header + 4) == kFormat)
+        return "-wal";
+    std::uint32_t shmVersion = 0;
+    if (size >= 96)
+        std::memcpy(&shmVersion, header, sizeof shmVersion);  // in the machine's byte order
+    if (size >= 96 && shmVersion == kFormat && std::memcmp(header, header + 48, 48) == 0)
+        return "-shm";
+    if (size >= sizeof journalMagic && std::memcmp(header, journalMagic, sizeof journalMagic) == 0)
+        return "-journal";
+    return nullptr;
+}
+
 // Whether a file is there and holds something: a -wal file with frames a
 // writer committed, or the -journal of a change a writer left unfinished.
 // A table closed normally leaves its -wal empty and has no -journal.
@@ -213,9 +239,11 @@ void SqliteDb::openHandle(const std::string& uri, int flags)
 bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>& context)
 {
     // A plain SQLite file begins with its magic text; an encrypted one with
-    // random salt, and is made of whole pages. Anything else is no table.
+    // random salt, and is made of whole pages. Anything else is no table,
+    // and neither are the files SQLite keeps beside a table, which are
+    // recognised by their own headers.
     static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char header[sizeof magic] = {};
+    unsigned char header[96] = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;  // SQLite has opened it; its own errors tell the rest
@@ -223,14 +251,17 @@ bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>
     const bool sized = ::fstat(fd, &st) == 0;
     const ssize_t n = ::pread(fd, header, sizeof header, 0);
     ::close(fd);
-    if (!sized || st.st_size == 0 || (n == ssize_t(sizeof header) && std::memcmp(header, magic, sizeof magic) == 0))
+    if (!sized || st.st_size == 0 || (n >= ssize_t(sizeof magic) && std::memcmp(header, magic, sizeof magic) == 0))
         return false;
-    if (n != ssize_t(sizeof header) || st.st_size % kEncryptedPageSize != 0)
-    {
+    const auto notATable = [&](const std::string& detail) {
         std::vector<std::string> lines = context;
-        lines.push_back("Detail: neither a table nor a protected table (its length is not a whole number of pages)");
+        lines.push_back("Detail: " + detail);
         throw EngineError(code::BadFile, "The file is not a table or it is damaged", lines);
-    }
+    };
+    if (const char* side = sideFileKind(header, std::size_t(std::max<ssize_t>(n, 0))))
+        notATable(std::string("it is the ") + side + " file SQLite keeps beside a table");
+    if (n < ssize_t(sizeof magic) || st.st_size % kEncryptedPageSize != 0)
+        notATable("neither a table nor a protected table (its length is not a whole number of pages)");
     return true;
 }
 
@@ -315,6 +346,11 @@ void SqliteDb::fail(int rc, const std::string& doing) const
         raise(code::FileError, "The table's directory cannot be written",
               {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
 #endif
+    // The file was replaced (protected or unprotected) by another program
+    // while this connection had it open: its old file is no table to
+    // write to, and an opening made again finds the new one.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        raise(code::TableBusy, "The table is busy in another program; try again", detail);
     // A reader that may not write the -shm file found it of no use, and
     // would have to rebuild it from the -wal file.
     if (rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTLOCK || rc == kReadOnlyCantInit)

@@ -253,6 +253,7 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
                               const std::string& field, const std::string& picture)
 {
     const Place p = existingTable(databaseName, tableName);
+    SqliteTable::checkWritable(p.path, p.context);
     SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
     db.exec("PRAGMA synchronous=FULL");
     const TableLayout layout = TableLayout::read(db);

@@ -130,6 +130,25 @@ TEST_F(AdminTest, CheckSaysOkOrNamesEachProblem)
     }
 }
 
+// The files SQLite keeps beside a table are no tables, plain or protected:
+// the tool says so, and asks for no password.
+TEST_F(AdminTest, ASideFileOfATableIsNoTable)
+{
+    makeTable();
+    {
+        // Held open, so that the -wal and -shm files hold what SQLite keeps there.
+        auto table = Engine::instance().openTable("Livros", "T.DB", OpenMode::ReadWrite);
+        table->insert(std::nullopt, {"Tres", "z"});
+        for (const char* side : {"T.DB-shm", "T.DB-wal"}) {
+            const Result info = admin(std::string("table info Livros ") + side + " </dev/null");
+            EXPECT_EQ(info.status, 1) << side;
+            EXPECT_THAT(info.err, HasSubstr("The file is not a table or it is damaged")) << side;
+            EXPECT_THAT(info.err, HasSubstr("File: " + dir.file(side))) << side;
+            EXPECT_THAT(info.err, ::testing::Not(HasSubstr("password"))) << side;
+        }
+    }
+}
+
 // A full disk: every command says so and goes on, and what was stored stays.
 // SQLite maps the -shm file into memory, and on a file system whose blocks
 // are smaller than a memory page a page of it may lack blocks when the disk

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/file.h>
@@ -342,6 +343,43 @@ TEST_F(ProtectedTable, CopiesThatInterruptedCommandsLeftGoAtTheNextCall)
     ::close(held);
     engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly);
     EXPECT_EQ(copiesLeft(), std::set<std::string>{"T.DB.new-notes.txt"});
+}
+
+// A program that opens the table for writing while another protects or
+// unprotects it finds it busy: the file it opened was replaced under it,
+// which is no reason to take the table for read-only.
+TEST_F(ProtectedTable, AnOpeningWhileAnotherProgramRecodesFindsTheTableBusy)
+{
+    {
+        // Enough texts that each recoding takes a while.
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (int i = 0; i < 50; ++i)
+            table->insert(std::nullopt, {"Poema " + std::to_string(i), "Ana", std::string(20000, '.')});
+    }
+    ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+    engine().addPassword(kPassword);
+    Probe recoder({"recode-loop", dir.path(), "T.DB"});
+    ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+    const auto recoding =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(5);
+    std::map<std::uint16_t, int> outcomes;  // 0: opened
+    for (int n = 0; n < 8; ++n) {
+        // At a moment of a recoding, or of the next, when this opening held it up.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (recoding.count() + 1)));
+        try {
+            EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite)->rowCount(), 51);
+            ++outcomes[0];
+        } catch (const EngineError& e) {
+            if (outcomes[e.code()]++ == 0) {
+                EXPECT_EQ(e.code(), code::TableBusy) << e.message();
+            }
+        }
+    }
+    EXPECT_GT(outcomes[0], 0);
+    ::unsetenv("TESS_PROBE_PASSWORD");
 }
 
 }  // namespace

@@ -208,6 +208,38 @@ TEST_F(ReadOnlyTable, ASideFileOfAnotherUserThatCannotBeWrittenMakesItReadOnly)
               "");
 }
 
+// In a directory the user cannot write, no call writes the table, even where
+// its file and side files could be written: the opening for writing and the
+// storing of a picture are refused alike.
+TEST_F(ReadOnlyTable, InADirectoryTheUserCannotWriteNothingWritesTheTable)
+{
+    table.reset();
+    for (const char* name : {"T.DB", "T.DB-wal", "T.DB-shm", "T.DB-rowlocks"})
+        ASSERT_EQ(::chmod(dir.file(name).c_str(), 0666), 0) << name;
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_EQ(asUserWithoutWriteRights([&]() -> std::string {
+                  Engine& engine = Engine::instance();
+                  try {
+                      engine.setPicture(dir.path(), "T.DB", "Titulo", "&*?");
+                      return "a picture was stored";
+                  } catch (const EngineError& e) {
+                      if (e.code() != code::TableReadOnly)
+                          return describe(e);
+                  }
+                  try {
+                      engine.openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+                      return "opened for writing";
+                  } catch (const EngineError& e) {
+                      if (e.code() != code::TableReadOnly)
+                          return describe(e);
+                  }
+                  return engine.openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->schema().pictures.empty()
+                             ? ""
+                             : "the picture is in the table";
+              }),
+              "");
+}
+
 // On read-only media (a file system mounted read-only, which binds root
 // too): a writer that died left its newest rows in the -wal file. They are
 // read through the -wal and -shm files, plain or protected; without the
