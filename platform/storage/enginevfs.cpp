@@ -221,6 +221,7 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
         return SQLITE_OK;
     }
     file->system = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->system->pMethods = nullptr;
     const int rc = g_system->xOpen(g_system, name, file->system, flags, outFlags);
     // With the system's methods set, SQLite closes the file even after a
     // failure, so ours are set too.

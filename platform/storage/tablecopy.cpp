@@ -76,7 +76,9 @@ void emptyDirectory(int fd)
 TableCopy::TableCopy(const std::string& tablePath, std::vector<std::string> context, Kind kind)
     : m_tablePath(tablePath), m_context(std::move(context))
 {
-    if (kind == Kind::PrivateDirectory) {
+    // A nameless file is given its name through /proc; without it, only a
+    // privileged process could.
+    if (kind == Kind::PrivateDirectory || ::access("/proc/self/fd", X_OK) != 0) {
         makePrivateDirectory();
         return;
     }
@@ -155,9 +157,6 @@ std::string TableCopy::named(std::optional<mode_t> mode)
     for (int attempt = 0;; ++attempt) {
         const std::string name = copyName(m_tablePath);
         rc = ::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        // Without /proc, the descriptor itself (which needs a capability).
-        if (rc != 0 && errno == ENOENT)
-            rc = ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
         if (rc == 0) {
             m_name = name;
             return m_name;

@@ -7,8 +7,8 @@
 // which SQLite reaches through EngineVfs: no other program can open it, and
 // it vanishes with its process if that dies first. It gets a name,
 // <table>.new-XXXXXX, only for the moment of the rename. Where the file
-// system has no nameless files, it is written in a private directory (mode
-// 0700) of that name instead. Either name is locked (flock) by the process
+// system has no nameless files (or /proc, through which one is named), it
+// is written in a private directory (mode 0700) of that name instead. Either name is locked (flock) by the process
 // that writes the copy for as long as it lives, so that removeLeftovers()
 // tells what a command that died left from a copy still being written,
 // whatever process wrote it.
