@@ -55,8 +55,10 @@ bool isCopyOf(const std::string& entry, const std::string& table)
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Removes what a private directory of a copy holds (only files are made there).
-void emptyDirectory(int fd)
+// Calls `each` with the name of every entry of the directory open as `fd`
+// but "." and "..".
+template <class Each>
+void forEachEntry(int fd, Each each)
 {
     const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
@@ -67,8 +69,14 @@ void emptyDirectory(int fd)
     }
     while (const dirent* e = ::readdir(dir))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            ::unlinkat(fd, e->d_name, 0);
+            each(e->d_name);
     ::closedir(dir);
+}
+
+// Removes what a private directory of a copy holds (only files are made there).
+void emptyDirectory(int fd)
+{
+    forEachEntry(fd, [fd](const char* name) { ::unlinkat(fd, name, 0); });
 }
 
 }  // namespace
@@ -179,37 +187,28 @@ void TableCopy::removeLeftovers(const std::string& tablePath)
     const int directoryFd = ::open(FileSync::directoryOf(tablePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0)
         return;
-    const int listFd = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        ::close(directoryFd);
-        return;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        if (!isCopyOf(e->d_name, table))
-            continue;
-        const int fd = ::openat(directoryFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    forEachEntry(directoryFd, [&](const char* name) {
+        struct stat found;
+        // Only what a copy can be is opened: a file or a directory.
+        if (!isCopyOf(name, table) || ::fstatat(directoryFd, name, &found, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(S_ISREG(found.st_mode) || S_ISDIR(found.st_mode)))
+            return;
+        const int fd = ::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            continue;
+            return;
         struct stat held, named;
         // Locked: its writer is still at work. An older build's copies
         // carry no lock; one taken from under it fails its command, and
         // the table stays as it was.
         if (::fstat(fd, &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode)) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(directoryFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named)) {
-            if (S_ISDIR(held.st_mode)) {
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(held, named)) {
+            if (S_ISDIR(held.st_mode))
                 emptyDirectory(fd);
-                ::unlinkat(directoryFd, e->d_name, AT_REMOVEDIR);
-            } else {
-                ::unlinkat(directoryFd, e->d_name, 0);
-            }
+            ::unlinkat(directoryFd, name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0);
         }
         ::close(fd);
-    }
-    ::closedir(dir);
+    });
     ::close(directoryFd);
 }
 
