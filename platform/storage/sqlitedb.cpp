@@ -1,10 +1,12 @@
 #include "platform/storage/sqlitedb.h"
 
+#include "platform/storage/enginevfs.h"
 #include "platform/storage/filesync.h"
 #include "platform/storage/keyring.h"
 #include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -64,6 +66,56 @@ bool onReadOnlyFileSystem(const std::string& path)
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+std::uint32_t bigEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Which of SQLite's side files `header` (the first bytes of a file) begins,
+// or null. Each is told by more bits than chance gives a protected table's
+// random salt: a -wal file by its magic number and format version, a -shm
+// file by its version and the two copies of its 48-byte header, a -journal
+// file by its eight magic bytes.
+const char* sideFileKind(const unsigned char* header, std::size_t size)
+{
+    static const unsigned char journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    constexpr std::uint32_t kFormat = 3007000;
+    if (size >= 8 && (bigEndian32(header) & ~1u) == 0x377f0682u && bigEndian32(header + 4) == kFormat)
+        return "-wal";
+    std::uint32_t shmVersion = 0;
+    if (size >= 96)
+        std::memcpy(&shmVersion, header, sizeof shmVersion);  // in the machine's byte order
+    if (size >= 96 && shmVersion == kFormat && std::memcmp(header, header + 48, 48) == 0)
+        return "-shm";
+    if (size >= sizeof journalMagic && std::memcmp(header, journalMagic, sizeof journalMagic) == 0)
+        return "-journal";
+    return nullptr;
+}
+
+// Whether a file is there and holds something: a -wal file with frames a
+// writer committed, or the -journal of a change a writer left unfinished.
+// A table closed normally leaves its -wal empty and has no -journal.
+bool holdsBytes(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+[[noreturn]] void refuseReading(const std::vector<std::string>& context, const std::string& text,
+                                const std::string& line)
+{
+    std::vector<std::string> lines = context;
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.push_back(line);
+    throw EngineError(code::FileError, text, lines);
+}
+
 }  // namespace
 
 SqliteDb::Mode SqliteDb::readOnlyMode(const std::string& path, const std::vector<std::string>& context)
@@ -71,18 +123,33 @@ SqliteDb::Mode SqliteDb::readOnlyMode(const std::string& path, const std::vector
     const std::string directory = FileSync::directoryOf(path);
     if (::access(directory.c_str(), W_OK) == 0)
         return Mode::ReadOnly;
-    if (onReadOnlyFileSystem(directory))
-        return Mode::Immutable;
-    if (inWalMode(path) && (!readable(path + "-wal") || !readable(path + "-shm"))) {
-        std::vector<std::string> lines = context;
-        const std::string directoryLine = "Directory: " + directory;
-        if (std::find(lines.begin(), lines.end(), directoryLine) == lines.end())
-            lines.push_back(directoryLine);
-        throw EngineError(code::FileError,
-                          "The table cannot be read safely: its -wal and -shm files are missing and its directory "
-                          "cannot be written to make them",
-                          lines);
+    if (onReadOnlyFileSystem(directory)) {
+        // Nothing can change the file here, but a writer that died (or
+        // still had the table open when the file system was made read-only)
+        // may have left its newest rows in the -wal file, to be read through
+        // the -shm file, or half a change that only its -journal undoes.
+        const std::string wal = path + "-wal";
+        const std::string shm = path + "-shm";
+        if (holdsBytes(path + "-journal"))
+            refuseReading(context,
+                          "The table cannot be read: a change to it was left unfinished, and it cannot be undone "
+                          "on a read-only file system",
+                          "File: " + path + "-journal");
+        if (!holdsBytes(wal))
+            return Mode::Immutable;
+        for (const std::string& side : {wal, shm})
+            if (!readable(side))
+                refuseReading(context,
+                              "The table's newest rows may be missing: its -wal file cannot be read on this "
+                              "read-only file system",
+                              (exists(side) ? "Cannot read: " : "Missing: ") + side);
+        return Mode::ReadOnly;
     }
+    if (inWalMode(path) && (!readable(path + "-wal") || !readable(path + "-shm")))
+        refuseReading(context,
+                      "The table cannot be read safely: its -wal and -shm files are missing and its directory "
+                      "cannot be written to make them",
+                      "Directory: " + directory);
     return Mode::ReadOnly;
 }
 
@@ -92,6 +159,10 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
     std::string uri = "file:" + uriEscape(path);
     if (mode == Mode::Immutable)
         uri += "?immutable=1";
+    // A -shm file this user cannot write is read as it is: the system's
+    // SQLite does so on its own, SQLCipher's older one only when told.
+    else if (mode == Mode::ReadOnly && exists(path + "-shm") && ::access((path + "-shm").c_str(), W_OK) != 0)
+        uri += "?readonly_shm=1";
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -106,14 +177,34 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
     }
 #ifdef SQLITE_HAS_CODEC
     // Each password is tried on a connection of its own: one keyed with the
-    // wrong password cannot be keyed again.
+    // wrong password cannot be keyed again. Every page carries a check made
+    // with the key, and the first page alone tells whether a password fits:
+    // past it, a failure is the file's (damage, or a program holding it),
+    // and no other password would do better.
+    int firstPage = SQLITE_NOTADB;
     const bool opened = KeyRing::instance().tryEach([&](std::string_view password) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         openHandle(uri, flags);
-        return sqlite3_key(m_db, password.data(), int(password.size())) == SQLITE_OK &&
-               sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_key(m_db, password.data(), int(password.size())) != SQLITE_OK)
+            return false;
+        firstPage = sqlite3_exec(m_db, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        return (firstPage & 0xFF) != SQLITE_NOTADB;
     });
+    if (opened) {
+        int rc = firstPage;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            try {
+                fail(rc, "reading the table");
+            } catch (...) {
+                sqlite3_close_v2(m_db);
+                m_db = nullptr;
+                throw;
+            }
+        }
+    }
 #else
     // The library of plain tables has no cipher: the program takes a
     // protected table to the one that has.
@@ -133,7 +224,7 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, std::vector<std::string> 
 
 void SqliteDb::openHandle(const std::string& uri, int flags)
 {
-    const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(uri.c_str(), &m_db, flags, EngineVfs::name());
     if (rc != SQLITE_OK) {
         const std::string detail = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close_v2(m_db);
@@ -148,9 +239,11 @@ void SqliteDb::openHandle(const std::string& uri, int flags)
 bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>& context)
 {
     // A plain SQLite file begins with its magic text; an encrypted one with
-    // random salt, and is made of whole pages. Anything else is no table.
+    // random salt, and is made of whole pages. Anything else is no table,
+    // and neither are the files SQLite keeps beside a table, which are
+    // recognised by their own headers.
     static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char header[sizeof magic] = {};
+    unsigned char header[96] = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;  // SQLite has opened it; its own errors tell the rest
@@ -158,14 +251,17 @@ bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>
     const bool sized = ::fstat(fd, &st) == 0;
     const ssize_t n = ::pread(fd, header, sizeof header, 0);
     ::close(fd);
-    if (!sized || st.st_size == 0 || (n == ssize_t(sizeof header) && std::memcmp(header, magic, sizeof magic) == 0))
+    if (!sized || st.st_size == 0 || (n >= ssize_t(sizeof magic) && std::memcmp(header, magic, sizeof magic) == 0))
         return false;
-    if (n != ssize_t(sizeof header) || st.st_size % kEncryptedPageSize != 0)
-    {
+    const auto notATable = [&](const std::string& detail) {
         std::vector<std::string> lines = context;
-        lines.push_back("Detail: neither a table nor a protected table (its length is not a whole number of pages)");
+        lines.push_back("Detail: " + detail);
         throw EngineError(code::BadFile, "The file is not a table or it is damaged", lines);
-    }
+    };
+    if (const char* side = sideFileKind(header, std::size_t(std::max<ssize_t>(n, 0))))
+        notATable(std::string("it is the ") + side + " file SQLite keeps beside a table");
+    if (n < ssize_t(sizeof magic) || st.st_size % kEncryptedPageSize != 0)
+        notATable("neither a table nor a protected table (its length is not a whole number of pages)");
     return true;
 }
 
@@ -242,12 +338,28 @@ void SqliteDb::fail(const std::string& doing) const { fail(sqlite3_extended_errc
 
 void SqliteDb::fail(int rc, const std::string& doing) const
 {
+    // SQLITE_READONLY_CANTINIT, of SQLite 3.22 and later.
+    constexpr int kReadOnlyCantInit = SQLITE_READONLY | (5 << 8);
     const std::vector<std::string> detail{"Detail: " + std::string(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
 #ifdef SQLITE_READONLY_DIRECTORY  // SQLite 3.22 and later tell this case apart
     if (rc == SQLITE_READONLY_DIRECTORY)
         raise(code::FileError, "The table's directory cannot be written",
               {"Directory: " + FileSync::directoryOf(m_path), detail.front()});
 #endif
+    // The file was replaced (protected or unprotected) by another program
+    // while this connection had it open: its old file is no table to
+    // write to, and an opening made again finds the new one.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        raise(code::TableBusy, "The table is busy in another program; try again", detail);
+    // A reader that may not write the -shm file found it of no use, and
+    // would have to rebuild it from the -wal file.
+    if (rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTLOCK || rc == kReadOnlyCantInit)
+        raise(code::FileError, "The table's newest rows may be missing: its -wal file cannot be read",
+              {"Cannot read: " + m_path + "-wal", detail.front()});
+    // A write refused for want of room may come back as an I/O error.
+    const int error = m_db ? sqlite3_system_errno(m_db) : 0;
+    if ((rc & 0xFF) == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT))
+        rc = SQLITE_FULL;
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: raise(code::TableBusy, "The table is busy in another program; try again", detail);

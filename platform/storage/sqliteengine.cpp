@@ -7,6 +7,7 @@
 #include "platform/storage/picture.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/sqlitetable.h"
+#include "platform/storage/tablecopy.h"
 #include "platform/storage/tablechecker.h"
 #include "platform/storage/tablelayout.h"
 #include "platform/storage/writetransaction.h"
@@ -129,6 +130,9 @@ SqliteEngine::Place SqliteEngine::place(const std::string& databaseName, const s
     p.path = (std::filesystem::path(directory) / tableName).string();
     p.context.push_back(databaseLine(databaseName));
     p.context.push_back("File: " + p.path);
+    // Whatever call comes next about the table, a copy an interrupted
+    // command left goes first.
+    TableCopy::removeLeftovers(p.path);
     return p;
 }
 
@@ -191,30 +195,18 @@ void SqliteEngine::createTable(const std::string& databaseName, const std::strin
         context.push_back("Detail: " + ec.message());
         throw EngineError(code::FileError, "Cannot make the table's directory", context);
     }
-    // The table is made under another name and renamed into place, so that
-    // nobody ever opens half a table. It is left with a rollback journal, so
-    // that the file is the whole table; its first read-write opening turns
-    // it to WAL.
-    const std::string temp = p.path + ".new-" + std::to_string(::getpid());
-    const auto removeTemp = [&] {
-        std::filesystem::remove(temp, ec);
-        std::filesystem::remove(temp + "-journal", ec);
-    };
-    removeTemp();
-    try {
-        {
-            SqliteDb db(temp, SqliteDb::Mode::Create, p.context);
-            db.exec("PRAGMA journal_mode=DELETE");
-            db.exec("PRAGMA synchronous=FULL");
-            WriteTransaction transaction(db);
-            TableLayout(schema).create(db);
-            transaction.commit();
-        }
-        putInPlace(temp, p);
-    } catch (...) {
-        removeTemp();
-        throw;
+    // The table is made apart and renamed into place, so that nobody ever
+    // opens half a table. It is left with a rollback journal, so that the
+    // file is the whole table; its first read-write opening turns it to WAL.
+    TableCopy copy(p.path, p.context);
+    {
+        SqliteDb db(copy.path(), SqliteDb::Mode::Create, p.context);
+        db.exec("PRAGMA journal_mode=OFF");
+        WriteTransaction transaction(db);
+        TableLayout(schema).create(db);
+        transaction.commit();
     }
+    putInPlace(copy.named(), p);
 }
 
 void SqliteEngine::renameTable(const std::string& databaseName, const std::string& from, const std::string& to)
@@ -261,6 +253,7 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
                               const std::string& field, const std::string& picture)
 {
     const Place p = existingTable(databaseName, tableName);
+    SqliteTable::checkWritable(p.path, p.context);
     SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
     db.exec("PRAGMA synchronous=FULL");
     const TableLayout layout = TableLayout::read(db);
@@ -328,48 +321,26 @@ void SqliteEngine::recode(const Place& p, const std::string& password)
 #ifndef SQLITE_HAS_CODEC
     throw EngineError(code::InvalidConfiguration, "This engine library cannot protect tables", p.context);
 #endif
-    const std::string temp = p.path + ".new-" + std::to_string(::getpid());
-    std::error_code ec;
-    const auto removeTemp = [&] {
-        std::filesystem::remove(temp, ec);
-        std::filesystem::remove(temp + "-journal", ec);
-    };
-    removeTemp();
     // Held alone from before the copy until the copy has taken its place, so
     // that no write of another program is lost with the old file.
     SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
     TableLayout::read(db);  // refuses a file that is not a table
     takeWholeFile(db);
-    try {
-        // Made empty here: the connection may not create files, and SQLite
-        // takes an empty file for an empty database.
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            std::vector<std::string> context = p.context;
-            context.push_back("Detail: " + temp + ": " + std::strerror(errno));
-            throw EngineError(code::FileError, "Cannot write the table's new copy", context);
-        }
-        ::close(fd);
-        {
-            Statement attach = db.prepare("ATTACH DATABASE ? AS recoded KEY ?");
-            attach.bindText(1, temp).bindText(2, password);
-            attach.step();
-        }
-        db.exec("PRAGMA recoded.journal_mode=DELETE");
-        db.exec("PRAGMA recoded.synchronous=FULL");
-        db.exec("SELECT sqlcipher_export('recoded')");
-        db.exec("DETACH DATABASE recoded");
-        struct stat st;
-        if (::stat(p.path.c_str(), &st) == 0)
-            ::chmod(temp.c_str(), st.st_mode & 07777);
-        if (::rename(temp.c_str(), p.path.c_str()) != 0) {
-            std::vector<std::string> context = p.context;
-            context.push_back("Detail: " + std::string(std::strerror(errno)));
-            throw EngineError(code::FileError, "Cannot put the table in place", context);
-        }
-    } catch (...) {
-        removeTemp();
-        throw;
+    TableCopy copy(p.path, p.context);
+    {
+        Statement attach = db.prepare("ATTACH DATABASE ? AS recoded KEY ?");
+        attach.bindText(1, copy.path()).bindText(2, password);
+        attach.step();
+    }
+    db.exec("PRAGMA recoded.journal_mode=OFF");
+    db.exec("SELECT sqlcipher_export('recoded')");
+    db.exec("DETACH DATABASE recoded");
+    struct stat st;
+    const std::string named = copy.named(::stat(p.path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0600);
+    if (::rename(named.c_str(), p.path.c_str()) != 0) {
+        std::vector<std::string> context = p.context;
+        context.push_back("Detail: " + std::string(std::strerror(errno)));
+        throw EngineError(code::FileError, "Cannot put the table in place", context);
     }
     FileSync::syncDirectoryOf(p.path);
 }

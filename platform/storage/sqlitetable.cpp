@@ -118,7 +118,7 @@ SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std:
       m_context(std::move(context))
 {
     if (!m_readOnly)
-        checkWritable();
+        checkWritable(m_path, m_context);
     open();
     if (!m_readOnly && m_layout->version() < TableLayout::kCurrentVersion) {
         m_db.reset();
@@ -185,15 +185,20 @@ void SqliteTable::balanceOrderBlocks()
         blocks->balance();
 }
 
-void SqliteTable::checkWritable() const
+void SqliteTable::checkWritable(const std::string& path, const std::vector<std::string>& context)
 {
-    if (!writable(m_path) || !writable(FileSync::directoryOf(m_path)))
-        fail(code::TableReadOnly, "The table is read only");
-    struct stat table;
-    if (::stat(m_path.c_str(), &table) != 0)
-        fail(code::FileError, std::string("Cannot read the table file: ") + std::strerror(errno));
+    const auto refuse = [&](std::uint16_t code, const std::string& text, const std::vector<std::string>& more) {
+        std::vector<std::string> lines = context;
+        lines.insert(lines.end(), more.begin(), more.end());
+        throw EngineError(code, text, lines);
+    };
+    if (!writable(path) || !writable(FileSync::directoryOf(path)))
+        refuse(code::TableReadOnly, "The table is read only", {});
+    struct stat table {};
+    if (::stat(path.c_str(), &table) != 0)
+        refuse(code::FileError, std::string("Cannot read the table file: ") + std::strerror(errno), {});
     for (const char* suffix : {"-wal", "-shm", kLockSuffix}) {
-        const std::string side = m_path + suffix;
+        const std::string side = path + suffix;
         struct stat st;
         if (::lstat(side.c_str(), &st) != 0 || writable(side))
             continue;
@@ -203,7 +208,7 @@ void SqliteTable::checkWritable() const
         if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             ::chmod(side.c_str(), (table.st_mode & 0777) | S_IRUSR | S_IWUSR) == 0 && writable(side))
             continue;
-        fail(code::TableReadOnly, "The table is read only", {"Detail: " + side + " cannot be written"});
+        refuse(code::TableReadOnly, "The table is read only", {"Detail: " + side + " cannot be written"});
     }
 }
 

@@ -69,10 +69,15 @@ public:
     // The file's lock file: the table's path with this suffix.
     static constexpr const char* kLockSuffix = "-rowlocks";
 
+    // Refuses (TableReadOnly) a table that cannot be written here: the
+    // file, its directory and its side files must be writable. Whatever
+    // writes a table checks this first, so that a table one command may not
+    // change no other command changes either.
+    static void checkWritable(const std::string& path, const std::vector<std::string>& context);
+
 private:
     class WriteLock;
 
-    void checkWritable() const;
     void open();
     // A table of an older layout brought up to date, when no other
     // connection has it open; otherwise it stays as it is.

@@ -269,9 +269,9 @@ public:
     virtual bool tableProtected(const std::string& databaseName, const std::string& tableName) const = 0;
     // Encrypts the table with `password` (not empty: InvalidValue), or gives
     // a protected table a new password; unprotectTable writes it back plain.
-    // Both write the whole table under a temporary name and rename it over
-    // the table only when complete, so that an interruption leaves the old
-    // one whole. TableBusy when the table is open anywhere; a protected
+    // Both write the whole table apart, where no other program can open it,
+    // and rename it over the table only when complete, so that an
+    // interruption leaves the old one whole and no copy behind. TableBusy when the table is open anywhere; a protected
     // table needs one of this run's passwords (InsufficientRights).
     virtual void protectTable(const std::string& databaseName, const std::string& tableName,
                               const std::string& password) = 0;

@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -222,6 +223,24 @@ TEST_F(ProtectedLibrary, TheRegisterWindowAsksOnceARunAndRetriesUntilCancelled)
         EXPECT_EQ(e.code(), storage::code::InsufficientRights);
         EXPECT_EQ(e.message(), "Insufficient rights: the table is protected by a password\nAlias: Tessalind\nFile: " +
                                    dir.file("Memorizar.DB"));
+    }
+    EXPECT_EQ(answerer.shown(), 1u);
+}
+
+// A damaged library that its password opens is reported as damaged, once:
+// the dialog does not come back for a password that is right.
+TEST_F(ProtectedLibrary, ADamagedLibraryIsReportedOnceItsPasswordIsGiven)
+{
+    const std::string path = dir.file("Memorizar.DB");
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1024);
+    const auto cancel = [](TPasswordDialog& d) { d.CancelButton()->click(); };
+    const Answerer answerer({typeAndPress(kPassword), typeAndPress(kPassword), typeAndPress(kPassword), cancel});
+    try {
+        TCadMemoria window(nullptr);
+        ADD_FAILURE() << "a damaged library opened";
+    } catch (const storage::EngineError& e) {
+        EXPECT_EQ(e.code(), storage::code::BadFile) << e.message();
+        EXPECT_THAT(e.message(), HasSubstr("The file is not a table or it is damaged\nAlias: Tessalind\nFile: " + path));
     }
     EXPECT_EQ(answerer.shown(), 1u);
 }

@@ -1,10 +1,14 @@
 // The engine's commands of the administrator tool, run as a user would.
 #include "platform/storage/storage.h"
+#include "tests/support/probe.h"
+#include "tests/support/smallfilesystem.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <sqlite3.h>
 #include <sstream>
@@ -124,6 +128,87 @@ TEST_F(AdminTest, CheckSaysOkOrNamesEachProblem)
         EXPECT_EQ(damaged.status, 1) << c.damage;
         EXPECT_THAT(damaged.err, HasSubstr(c.problem)) << c.damage;
     }
+}
+
+// The files SQLite keeps beside a table are no tables, plain or protected:
+// the tool says so, and asks for no password.
+TEST_F(AdminTest, ASideFileOfATableIsNoTable)
+{
+    makeTable();
+    {
+        // Held open, so that the -wal and -shm files hold what SQLite keeps there.
+        auto table = Engine::instance().openTable("Livros", "T.DB", OpenMode::ReadWrite);
+        table->insert(std::nullopt, {"Tres", "z"});
+        for (const char* side : {"T.DB-shm", "T.DB-wal"}) {
+            const Result info = admin(std::string("table info Livros ") + side + " </dev/null");
+            EXPECT_EQ(info.status, 1) << side;
+            EXPECT_THAT(info.err, HasSubstr("The file is not a table or it is damaged")) << side;
+            EXPECT_THAT(info.err, HasSubstr("File: " + dir.file(side))) << side;
+            EXPECT_THAT(info.err, ::testing::Not(HasSubstr("password"))) << side;
+        }
+    }
+}
+
+// A full disk: every command says so and goes on, and what was stored stays.
+// SQLite maps the -shm file into memory, and on a file system whose blocks
+// are smaller than a memory page a page of it may lack blocks when the disk
+// fills: writing to it must not stop the process with SIGBUS.
+TEST_F(AdminTest, OnAFullDiskEveryCommandSaysSoAndNoneDies)
+{
+    SmallFileSystem fs(12);
+    if (!fs.available())
+        GTEST_SKIP() << fs.why();
+    ASSERT_EQ(admin("alias set Cheio " + fs.path()).status, 0);
+    ASSERT_EQ(admin("table create Cheio M.DB").status, 0);
+    {
+        std::ofstream text(dir.file("long.rtf"));
+        text << "{\\rtf1 ";
+        for (int i = 0; i < 160000; ++i)
+            text << "palavra ";
+        text << "}";
+    }
+    const std::string add =
+        "text add Cheio M.DB --title T --author A --subject S --first-line F --text " + dir.file("long.rtf");
+    const auto saysTheDiskIsFull = [](const Result& r) {
+        return r.status == 1 && r.err.find("The disk is full") != std::string::npos;
+    };
+    ASSERT_EQ(admin(add).status, 0);
+    int stored = 1;
+    // Another program has the table open all along, as the register window
+    // may: the -shm file then stays as it is between the commands.
+    Probe holder({"hold", fs.path(), "M.DB", "1"});
+    ASSERT_EQ(holder.readLine(), "locked");
+
+    // Texts of 1.3 MB until the disk is full.
+    Result last;
+    for (int n = 0; n < 12; ++n) {
+        last = admin(add);
+        if (last.status != 0)
+            break;
+        ++stored;
+    }
+    EXPECT_TRUE(saysTheDiskIsFull(last)) << last.status << ": " << last.err;
+
+    // The -shm file without its blocks, and the disk full to the last block:
+    // the first write to the mapped WAL index has nowhere to go.
+    {
+        const int fd = ::open(fs.file("M.DB-shm").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 1 << 20), 0);
+        ::close(fd);
+    }
+    fs.fill();
+    for (const std::string& command : {std::string("table check Cheio M.DB"), std::string("text list Cheio M.DB"), add}) {
+        const Result r = admin(command);
+        EXPECT_TRUE(saysTheDiskIsFull(r)) << command << " ended with " << r.status << ": " << r.err;
+    }
+
+    fs.unfill();
+    const Result check = admin("table check Cheio M.DB");
+    EXPECT_EQ(check.out, "ok\n") << check.err;
+    const Result list = admin("text list Cheio M.DB");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), stored);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //   storage_probe edit DIR TABLE ID        lock the row; print "locked" or the error's code
 //   storage_probe insert-loop DIR TABLE    append rows forever, print each row's id once stored
 //   storage_probe recode-loop DIR TABLE    protect and unprotect the table by turns forever,
-//                                          printing "protected" or "plain" after each
+//                                          printing "protected" or "plain" after each, or
+//                                          "busy" when another program has the table open
 //
 // A protected table's password comes from TESS_PROBE_PASSWORD, as the
 // program gets it from its password dialog.
@@ -33,12 +34,18 @@ int main(int argc, char** argv)
             Engine& engine = Engine::instance();
             const char* password = std::getenv("TESS_PROBE_PASSWORD");
             for (;;) {
-                if (engine.tableProtected(argv[2], argv[3])) {
-                    engine.unprotectTable(argv[2], argv[3]);
-                    std::printf("plain\n");
-                } else {
-                    engine.protectTable(argv[2], argv[3], password ? password : "");
-                    std::printf("protected\n");
+                try {
+                    if (engine.tableProtected(argv[2], argv[3])) {
+                        engine.unprotectTable(argv[2], argv[3]);
+                        std::printf("plain\n");
+                    } else {
+                        engine.protectTable(argv[2], argv[3], password ? password : "");
+                        std::printf("protected\n");
+                    }
+                } catch (const EngineError& e) {
+                    if (e.code() != code::TableBusy)
+                        throw;
+                    std::printf("busy\n");
                 }
                 std::fflush(stdout);
             }

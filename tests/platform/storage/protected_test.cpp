@@ -12,9 +12,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace storage;
 using ::testing::ElementsAre;
@@ -200,12 +208,33 @@ TEST_F(ProtectedTable, ADamagedOrShortenedFileIsRefused)
     if (problem.empty())
         problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
     EXPECT_NE(problem, "") << "a damaged page went unnoticed";
-    // Cut at a page: what is missing is noticed.
-    writeFile(whole.substr(0, 2048));
-    problem = openingError();
-    if (problem.empty())
-        problem = engine().checkTable(dir.path(), "T.DB").empty() ? "" : "damaged";
-    EXPECT_NE(problem, "") << "a table cut short went unnoticed";
+}
+
+// Cut short by whole pages, the file still opens with its password at its
+// first page: what is missing is damage, not a wrong password, and no other
+// password is asked for.
+TEST_F(ProtectedTable, AFileCutShortByWholePagesIsDamagedNotLocked)
+{
+    protect();
+    const std::string whole = bytesOf(path());
+    for (const std::size_t length : {whole.size() - 1024, whole.size() - 4096, std::size_t(2048), std::size_t(1024)}) {
+        std::ofstream(path(), std::ios::binary) << whole.substr(0, length);
+        for (const OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+            engine().addPassword("another");
+            engine().addPassword(kPassword);
+            try {
+                engine().openTable(dir.path(), "T.DB", mode);
+                ADD_FAILURE() << length << " bytes opened";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.code(), code::BadFile) << length << " bytes: " << e.message();
+                EXPECT_THAT(e.message(), HasSubstr("The file is not a table or it is damaged\nDirectory: " +
+                                                   dir.path() + "\nFile: " + path()));
+            }
+            // Without its password it is still refused as protected.
+            engine().removeAllPasswords();
+            EXPECT_EQ(openingError(mode), refusal()) << length << " bytes";
+        }
+    }
 }
 
 TEST_F(ProtectedTable, APlainSqliteFileThatIsNoTableIsNotProtected)
@@ -246,6 +275,110 @@ TEST_F(ProtectedTable, AnInterruptedRecodingLeavesTheTableWhole)
         table.reset();
         EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
     }
+    ::unsetenv("TESS_PROBE_PASSWORD");
+}
+
+// Copies of the table: a protect or unprotect killed at any moment leaves
+// none behind once the table is next opened, and never a plain copy of a
+// protected table.
+TEST_F(ProtectedTable, AKilledRecodingLeavesNoCopyBehind)
+{
+    {
+        // Enough texts that each recoding takes a while.
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (int i = 0; i < 150; ++i)
+            table->insert(std::nullopt, {"Poema " + std::to_string(i), "Ana", kSecretText + std::string(20000, '.')});
+    }
+    ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+    engine().addPassword(kPassword);
+    std::mt19937 random(23);
+    for (int round = 0; round < 8; ++round) {
+        {
+            Probe recoder({"recode-loop", dir.path(), "T.DB"});
+            ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+            const auto recoding = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+            // Killed at a moment of the next recoding.
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % (recoding.count() + 1)));
+            recoder.kill();
+        }
+        const bool isProtected = engine().tableProtected(dir.path(), "T.DB");
+        EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->rowCount(), 151);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+            const std::string name = entry.path().string();
+            EXPECT_EQ(name.find(".new-"), std::string::npos) << "round " << round << ": " << name << " is left";
+            if (isProtected && entry.is_regular_file()) {
+                EXPECT_EQ(bytesOf(name).find("segredo"), std::string::npos)
+                    << "round " << round << ": " << name << " holds the texts in clear";
+            }
+        }
+    }
+    ::unsetenv("TESS_PROBE_PASSWORD");
+}
+
+// What a command left when it died (of this build where the file system has
+// no nameless files, or of an older build) goes at the next call about the
+// table; a copy whose writer still lives stays until it is done.
+TEST_F(ProtectedTable, CopiesThatInterruptedCommandsLeftGoAtTheNextCall)
+{
+    std::filesystem::create_directory(dir.file("T.DB.new-Ab12Cd"));
+    std::ofstream(dir.file("T.DB.new-Ab12Cd/T.DB")) << kSecretText;
+    std::ofstream(dir.file("T.DB.new-4242")) << kSecretText;
+    std::ofstream(dir.file("T.DB.new-4242-journal")) << kSecretText;
+    std::ofstream(dir.file("T.DB.new-Held99")) << kSecretText;
+    std::ofstream(dir.file("T.DB.new-notes.txt")) << "the person's own file";
+    const int held = ::open(dir.file("T.DB.new-Held99").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto copiesLeft = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().find(".new-") != std::string::npos)
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_TRUE(engine().tableExists(dir.path(), "T.DB"));
+    EXPECT_EQ(copiesLeft(), (std::set<std::string>{"T.DB.new-Held99", "T.DB.new-notes.txt"}));
+    ::close(held);
+    engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly);
+    EXPECT_EQ(copiesLeft(), std::set<std::string>{"T.DB.new-notes.txt"});
+}
+
+// A program that opens the table for writing while another protects or
+// unprotects it finds it busy: the file it opened was replaced under it,
+// which is no reason to take the table for read-only.
+TEST_F(ProtectedTable, AnOpeningWhileAnotherProgramRecodesFindsTheTableBusy)
+{
+    {
+        // Enough texts that each recoding takes a while.
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (int i = 0; i < 50; ++i)
+            table->insert(std::nullopt, {"Poema " + std::to_string(i), "Ana", std::string(20000, '.')});
+    }
+    ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+    engine().addPassword(kPassword);
+    Probe recoder({"recode-loop", dir.path(), "T.DB"});
+    ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_THAT(recoder.readLine(), ::testing::AnyOf("protected", "plain"));
+    const auto recoding =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(5);
+    std::map<std::uint16_t, int> outcomes;  // 0: opened
+    for (int n = 0; n < 8; ++n) {
+        // At a moment of a recoding, or of the next, when this opening held it up.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (recoding.count() + 1)));
+        try {
+            EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite)->rowCount(), 51);
+            ++outcomes[0];
+        } catch (const EngineError& e) {
+            if (outcomes[e.code()]++ == 0) {
+                EXPECT_EQ(e.code(), code::TableBusy) << e.message();
+            }
+        }
+    }
+    EXPECT_GT(outcomes[0], 0);
     ::unsetenv("TESS_PROBE_PASSWORD");
 }
 

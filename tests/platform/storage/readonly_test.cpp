@@ -8,13 +8,16 @@
 #include "tests/platform/storage/probeschema.h"
 #include "tests/support/asuser.h"
 #include "tests/support/probe.h"
+#include "tests/support/smallfilesystem.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -203,4 +206,97 @@ TEST_F(ReadOnlyTable, ASideFileOfAnotherUserThatCannotBeWrittenMakesItReadOnly)
                   }
               }),
               "");
+}
+
+// In a directory the user cannot write, no call writes the table, even where
+// its file and side files could be written: the opening for writing and the
+// storing of a picture are refused alike.
+TEST_F(ReadOnlyTable, InADirectoryTheUserCannotWriteNothingWritesTheTable)
+{
+    table.reset();
+    for (const char* name : {"T.DB", "T.DB-wal", "T.DB-shm", "T.DB-rowlocks"})
+        ASSERT_EQ(::chmod(dir.file(name).c_str(), 0666), 0) << name;
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_EQ(asUserWithoutWriteRights([&]() -> std::string {
+                  Engine& engine = Engine::instance();
+                  try {
+                      engine.setPicture(dir.path(), "T.DB", "Titulo", "&*?");
+                      return "a picture was stored";
+                  } catch (const EngineError& e) {
+                      if (e.code() != code::TableReadOnly)
+                          return describe(e);
+                  }
+                  try {
+                      engine.openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+                      return "opened for writing";
+                  } catch (const EngineError& e) {
+                      if (e.code() != code::TableReadOnly)
+                          return describe(e);
+                  }
+                  return engine.openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->schema().pictures.empty()
+                             ? ""
+                             : "the picture is in the table";
+              }),
+              "");
+}
+
+// On read-only media (a file system mounted read-only, which binds root
+// too): a writer that died left its newest rows in the -wal file. They are
+// read through the -wal and -shm files, plain or protected; without the
+// -shm file, or beside the -journal of an unfinished change, the table is
+// refused with the file named, and never shown older than it is.
+TEST(ReadOnlyMedia, NewestRowsAreReadThroughTheWalOrTheTableIsRefused)
+{
+    constexpr const char* kPassword = "lido";
+    enum class Left { SideFiles, NoShm, Journal };
+    struct Case {
+        bool protect;
+        Left left;
+    };
+    for (const Case c : {Case{false, Left::SideFiles}, Case{false, Left::NoShm}, Case{true, Left::SideFiles},
+                         Case{true, Left::NoShm}, Case{false, Left::Journal}}) {
+        SCOPED_TRACE(std::string(c.protect ? "protected, " : "plain, ") +
+                     (c.left == Left::SideFiles ? "side files" : c.left == Left::NoShm ? "no -shm" : "a -journal"));
+        SmallFileSystem fs(8);
+        if (!fs.available())
+            GTEST_SKIP() << fs.why();
+        Engine& engine = Engine::instance();
+        engine.createTable(fs.path(), "T.DB", probeSchema());
+        if (c.protect) {
+            engine.protectTable(fs.path(), "T.DB", kPassword);
+            engine.addPassword(kPassword);
+            ::setenv("TESS_PROBE_PASSWORD", kPassword, 1);
+        }
+        std::vector<RowId> acknowledged;
+        {
+            Probe writer({"insert-loop", fs.path(), "T.DB"});
+            while (acknowledged.size() < 3)
+                acknowledged.push_back(std::stoll(writer.readLine()));
+            writer.kill();
+        }
+        ::unsetenv("TESS_PROBE_PASSWORD");
+        if (c.left == Left::NoShm)
+            std::filesystem::remove(fs.file("T.DB-shm"));
+        if (c.left == Left::Journal)
+            std::ofstream(fs.file("T.DB-journal")) << "half a change";
+        ASSERT_TRUE(fs.remount(true));
+        const std::string missing = c.left == Left::Journal ? fs.file("T.DB-journal") : fs.file("T.DB-shm");
+        try {
+            auto reader = engine.openTable(fs.path(), "T.DB", OpenMode::ReadOnly);
+            EXPECT_EQ(c.left, Left::SideFiles) << "opened without what it needs";
+            for (RowId id : acknowledged)
+                EXPECT_TRUE(reader->read(id)) << "committed row " << id << " is not seen";
+            reader.reset();
+            EXPECT_TRUE(engine.checkTable(fs.path(), "T.DB").empty());
+        } catch (const EngineError& e) {
+            EXPECT_NE(c.left, Left::SideFiles) << e.message();
+            EXPECT_EQ(e.code(), code::FileError);
+            EXPECT_THAT(e.message(), HasSubstr(missing));
+            if (c.left == Left::NoShm) {
+                EXPECT_THAT(e.message(), HasSubstr("newest rows may be missing"));
+            }
+            EXPECT_THROW(engine.checkTable(fs.path(), "T.DB"), EngineError) << "the check passed a table it cannot read";
+        }
+        engine.removeAllPasswords();
+    }
 }
