@@ -181,7 +181,7 @@ TEST(BlankCommand, RefusesBadInputWithAClearErrorAndNoOutput)
         {{"--seed"}, "a b", "option --seed needs a value"},
         {{"--colour"}, "a b", "unknown option --colour"},
         {{"one", "two"}, "a b", "usage: tessalind-admin blank"},
-        {{"/nonexistent/poem.txt"}, "", "cannot read /nonexistent/poem.txt"},
+        {{"/nonexistent/poem.txt"}, "", "cannot read /nonexistent/poem.txt: No such file or directory"},
     };
     for (const auto& c : cases) {
         const ToolRun run = blank(c.args, c.in);

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -125,22 +127,36 @@ std::string readAll(std::istream& in, std::size_t expected = 0)
 
 }  // namespace
 
+namespace {
+
+// ": " and the system's words for the error the last call left in errno,
+// or nothing when it left none.
+std::string systemReason()
+{
+    const int error = errno;
+    return error ? ": " + std::generic_category().message(error) : std::string();
+}
+
+}  // namespace
+
 std::string readFileBytes(const std::string& path)
 {
+    errno = 0;
     if (path == "-") {
         std::string bytes = readAll(std::cin);
         if (std::cin.bad())
-            throw Exception("cannot read standard input");
+            throw Exception("cannot read standard input" + systemReason());
         return bytes;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Exception("cannot read " + path);
+        throw Exception("cannot read " + path + systemReason());
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
+    errno = 0;
     std::string bytes = readAll(in, error ? 0 : std::size_t(size));
     if (in.bad())
-        throw Exception("cannot read " + path);
+        throw Exception("cannot read " + path + systemReason());
     return bytes;
 }
 
