@@ -1,11 +1,19 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/accessiblecombobox.h"
+#include "platform/ui/accessiblecontainer.h"
+#include "platform/ui/accessiblenamer.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installFontSubstitutions();
+    // Screen readers meet the controls by the names they are given and not
+    // the decorations.
+    AccessibleContainer::install();
+    AccessibleComboBox::install();
+    AccessibleNamer::install();
 }
 
 namespace {
