@@ -32,11 +32,8 @@ AccessibleGrid::~AccessibleGrid()
 
 void AccessibleGrid::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(gridFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // The toolkit keeps one of each factory, however often it is given.
+    QAccessible::installFactory(gridFactory);
 }
 
 TwwDBGrid* AccessibleGrid::grid() const { return static_cast<TwwDBGrid*>(widget()); }

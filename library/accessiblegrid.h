@@ -25,7 +25,7 @@ public:
     explicit AccessibleGrid(TwwDBGrid* grid);
     ~AccessibleGrid() override;
 
-    // Makes the toolkit give every grid this interface; once is enough.
+    // Makes the toolkit give every grid this interface; calling it again does nothing more.
     static void install();
 
     // Where the grid's events go: to the desktop's accessibility bus when a

@@ -24,11 +24,8 @@ AccessibleComboBox::AccessibleComboBox(QComboBox* comboBox) : QAccessibleWidget(
 
 void AccessibleComboBox::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(comboBoxFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // The toolkit keeps one of each factory, however often it is given.
+    QAccessible::installFactory(comboBoxFactory);
 }
 
 QComboBox* AccessibleComboBox::comboBox() const { return static_cast<QComboBox*>(widget()); }

@@ -14,7 +14,7 @@ class AccessibleComboBox : public QAccessibleWidget {
 public:
     explicit AccessibleComboBox(QComboBox* comboBox);
 
-    // Makes the toolkit give every combo box this interface; once is enough.
+    // Makes the toolkit give every combo box this interface; calling it again does nothing more.
     static void install();
 
     QString text(QAccessible::Text type) const override;

@@ -33,11 +33,8 @@ AccessibleContainer::AccessibleContainer(QWidget* widget) : QAccessibleWidget(wi
 
 void AccessibleContainer::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(containerFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // The toolkit keeps one of each factory, however often it is given.
+    QAccessible::installFactory(containerFactory);
 }
 
 bool AccessibleContainer::isDecoration(const QObject* object)

@@ -12,7 +12,7 @@ class AccessibleContainer : public QAccessibleWidget {
 public:
     explicit AccessibleContainer(QWidget* widget);
 
-    // Makes the toolkit give plain containers this interface; once is enough.
+    // Makes the toolkit give plain containers this interface; calling it again does nothing more.
     static void install();
 
     static bool isDecoration(const QObject* object);
