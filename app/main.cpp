@@ -1,14 +1,29 @@
 // Start-up: the application object, its title, the main window, the loop.
+#include "app/commandline.h"
 #include "app/menuprincipal.h"
 #include "library/wwrecorddialogs.h"
 #include "platform/ui/application.h"
+#include "platform/ui/displayguard.h"
 #include "resources/resources.h"
 
 #include <QIcon>
 
+#include <iostream>
+#include <memory>
+
 int main(int argc, char** argv)
 {
+    // --help and --version are answered without a display.
+    if (const auto status = answerCommandLine({argv + 1, argv + argc}, std::cout))
+        return *status;
+    if (const std::string missing = DisplayGuard::missingDisplay(); !missing.empty()) {
+        std::cerr << "tessalind: " << missing << "\n";
+        return 1;
+    }
+    auto displayGuard = std::make_unique<DisplayGuard>("tessalind");
     Application app(argc, argv);
+    displayGuard.reset();
+
     Application::setTitle(QStringLiteral("Tessalind de Textos"));
     initTessResources();
     // The light bulb: the same picture the icon theme installs as "tessalind".

@@ -34,6 +34,10 @@ TMenuPrincipal::TMenuPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::m
     ui->Panel1->raise();
     ui->Memo1->raise();
 
+    // A screen reader says the notice by what it says; its hint tells what
+    // a click on it does.
+    ui->Memo1->setAccessibleName(ui->Memo1->toPlainText().simplified());
+    ui->Memo1->setAccessibleDescription(ui->Memo1->toolTip());
     ui->Memo1->viewport()->setCursor(Qt::PointingHandCursor);
     ui->Memo1->viewport()->installEventFilter(this);
     ui->Memo1->setFocus();

@@ -31,6 +31,18 @@ function(tess_add_test)
                                                TESS_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# tess_add_locale_run(TARGET LOCALE)
+# A test program run once more, whole, as one test, with the user's locale
+# LOCALE (such as pt_BR): the program's texts do not change with the user's
+# language while the toolkit's dialogs follow it. The machine needs the
+# locale generated (scripts/install-deps test does it).
+function(tess_add_locale_run target locale)
+  add_test(NAME ${target}.${locale} COMMAND ${target})
+  set_tests_properties(${target}.${locale} PROPERTIES
+    LABELS gui
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${locale}.UTF-8;LANGUAGE=${locale}")
+endfunction()
+
 # tess_add_fuzz_target(NAME name SOURCE file.cpp LIBS ...)
 # The source defines LLVMFuzzerTestOneInput. Every build makes name_replay,
 # which feeds each file of fuzz/corpus/name/ to it, and a ctest that runs it;

@@ -4,6 +4,7 @@
 #include "dataset/memofield.h"
 #include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
+#include "library/accessiblegrid.h"
 #include "library/wwmemodialog.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
@@ -28,6 +29,8 @@ const QColor Silver(192, 192, 192);
 
 TwwDBGrid::TwwDBGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    // Screen readers read the grid as a table of its cells.
+    AccessibleGrid::install();
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     m_titleFont = QFont(QStringLiteral("MS Sans Serif"), 8);
     setFocusPolicy(Qt::StrongFocus);
@@ -140,6 +143,7 @@ void TwwDBGrid::setSelectedColumn(int column)
     m_selectedColumn = std::clamp(column, 0, columnCount() - 1);
     ensureColumnVisible();
     viewport()->update();
+    AccessibleGrid::notifyCurrent(this);
 }
 
 // ---- measures
@@ -164,6 +168,33 @@ QRect TwwDBGrid::cellRect(int row, int column) const
         return {};
     return QRect(columnLeft(column), titleHeight() + row * rowHeight(), m_columns[std::size_t(column)].width,
                  rowHeight());
+}
+
+QRect TwwDBGrid::titleRect(int column) const
+{
+    if (column < m_leftColumn || column >= columnCount())
+        return {};
+    return QRect(columnLeft(column), 0, m_columns[std::size_t(column)].width, titleHeight());
+}
+
+int TwwDBGrid::shownRows() const
+{
+    TwwTable* table = DataSet();
+    if (!table || !table->Active() || table->IsEmpty())
+        return 0;
+    return int(table->BufferRows().size());
+}
+
+int TwwDBGrid::currentRow() const
+{
+    const int row = shownRows() > 0 ? DataSet()->ActiveRecord() : -1;
+    return row < shownRows() ? row : -1;
+}
+
+void TwwDBGrid::goToShownRow(int row)
+{
+    if (row >= 0 && row < shownRows())
+        moveToWindowRow(row);
 }
 
 bool TwwDBGrid::isMemoColumn(int column) const
@@ -221,6 +252,7 @@ void TwwDBGrid::stateChanged()
     if (!table || table->State() != dsInsert)
         m_appended = false;
     viewport()->update();
+    AccessibleGrid::notifyLayout(this);
 }
 
 void TwwDBGrid::dataChanged()
@@ -230,6 +262,7 @@ void TwwDBGrid::dataChanged()
     if (!m_ownMove)
         syncScrollBars();
     viewport()->update();
+    AccessibleGrid::notifyData(this);
 }
 
 int TwwDBGrid::moveBy(int distance)
@@ -325,6 +358,7 @@ void TwwDBGrid::layoutColumns()
     updateBufferCount();
     syncScrollBars();
     viewport()->update();
+    AccessibleGrid::notifyLayout(this);
 }
 
 void TwwDBGrid::updateBufferCount()
@@ -418,12 +452,14 @@ void TwwDBGrid::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     updateBufferCount();
     syncScrollBars();
+    AccessibleGrid::notifyLayout(this);
 }
 
 void TwwDBGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    AccessibleGrid::notifyFocus(this);
 }
 
 void TwwDBGrid::focusOutEvent(QFocusEvent* event)

@@ -90,8 +90,18 @@ public:
     int titleHeight() const;
     // Data rows there is room for (at least one).
     int visibleRows() const;
-    // The rectangle of a data cell in the viewport (row within the window).
+    // The rectangle of a data cell in the viewport (row within the window);
+    // empty for a column scrolled out on the left.
     QRect cellRect(int row, int column) const;
+    // The rectangle of a column's title in the viewport.
+    QRect titleRect(int column) const;
+    // The records shown, counting a new one being inserted: the rows of the
+    // table's window, none while the table is closed or empty.
+    int shownRows() const;
+    // The row of the current record among them; -1 when none is shown.
+    int currentRow() const;
+    // Makes the record shown in that row current, as a click on it does.
+    void goToShownRow(int row);
     // The text a data cell shows ("(Memo)" for a memo column).
     QString cellText(int row, int column) const;
 

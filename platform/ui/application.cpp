@@ -1,11 +1,26 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/accessiblecombobox.h"
+#include "platform/ui/accessiblecontainer.h"
+#include "platform/ui/accessiblenamer.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+#include <utility>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installFontSubstitutions();
+    loadToolkitTranslations(QLocale::system());
+    // Screen readers meet the controls by the names they are given and not
+    // the decorations.
+    AccessibleContainer::install();
+    AccessibleComboBox::install();
+    AccessibleNamer::install();
 }
 
 namespace {
@@ -33,6 +48,24 @@ void Application::setHelpFile(const QString& path)
 QString Application::helpFile()
 {
     return g_helpFile;
+}
+
+bool Application::loadToolkitTranslations(const QLocale& locale)
+{
+    static QTranslator* loaded = nullptr;
+    if (loaded) {
+        removeTranslator(loaded);
+        delete std::exchange(loaded, nullptr);
+    }
+    // "qt" gathers the catalogues of every module of the toolkit (Debian's
+    // qt6-translations-l10n installs them).
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    loaded = translator.release();
+    installTranslator(loaded);
+    return true;
 }
 
 void Application::terminate()

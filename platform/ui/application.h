@@ -4,6 +4,7 @@
 // still reaches the error box instead of unwinding through Qt.
 
 #include <QApplication>
+#include <QLocale>
 
 class Application : public QApplication {
     Q_OBJECT
@@ -18,6 +19,14 @@ public:
     // The help file the help command last set; empty at start.
     static void setHelpFile(const QString& path);
     static QString helpFile();
+
+    // Loads the toolkit's own translations for `locale` (the file, print,
+    // font and colour dialogs, the standard buttons, the edits' context
+    // menus), replacing those loaded before; the application object does it
+    // for the user's locale as it starts. The program's own texts are not
+    // translated: they stay as they are written. False when the toolkit has
+    // no translation for the locale (English stays).
+    static bool loadToolkitTranslations(const QLocale& locale);
 
     // Asks the message loop to end: the request is queued, the loop ends when
     // it reaches it, and main() returns 0.

@@ -3,14 +3,26 @@
 // window first shows, the frame of a fixed dialog, and the keys of a dialog
 // that has no cancel button.
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QDialog;
 class QWidget;
 
-// Places the window, at its present size, in the middle of the work area of
-// the screen it belongs to (its owner's, else the primary one).
+// Places the window in the middle of the work area of the screen it belongs
+// to (its owner's, else the primary one), first fitting it in that area as
+// fitWithinArea does. Its frame's top left corner stays in the area, so its
+// title bar can always be reached.
 void centreOnScreen(QWidget* window);
+
+// A window larger than `area` with its `frame` (title bar and borders) is
+// made to open within it: a window that resizes (its layout follows) takes
+// the room there is, down to its minimum size; a window of fixed size whose
+// controls are placed by hand keeps them at their designed places in a
+// scrolled area, which follows the keyboard focus, and takes the room there
+// is. A window that fits is left as it is, at its designed size.
+void fitWithinArea(QWidget* window, const QRect& area, const QMargins& frame);
 
 // A fixed dialog frame: title bar and close box only, no minimize or
 // maximize box, and a client area of `clientSize` the user cannot resize.

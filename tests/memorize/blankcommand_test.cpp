@@ -133,10 +133,10 @@ TEST(BlankCommand, TracesTheDrawsThatMadeItsOutput)
     expectTraceExplainsOutput(blank({"--trace", "--seed", "5"}, kPoem), 10, 1);
 }
 
-TEST(BlankCommand, EndsOnAnAbsurdPercentageWithEverythingBlankable)
+TEST(BlankCommand, EnoughPressesAtAHundredPercentLeaveNothingToBlank)
 {
-    const ToolRun run = blank({"--percent", "2147483647", "--seed", "1", "--trace"}, kPoem);
-    expectTraceExplainsOutput(run, 2147483647, 1);
+    const ToolRun run = blank({"--percent", "100", "--presses", "60", "--seed", "1", "--trace"}, kPoem);
+    expectTraceExplainsOutput(run, 100, 60);
     const std::u32string text = u32(run.out);
     for (std::int64_t n = 1; n <= TotPalavras(text) + 1; ++n)
         EXPECT_EQ(show(literalDraw(text, n)), show(text)) << "index " << n << " could still blank";
@@ -243,12 +243,14 @@ TEST(BlankCommand, RefusesBadInputWithAClearErrorAndNoOutput)
         {{}, "\xED\xA0\x80", "offset 0"},          // a surrogate
         {{"--percent", "abc"}, "a b", "'abc' is not a valid integer value"},
         {{"--percent", "10 "}, "a b", "'10 ' is not a valid integer value"},
+        {{"--percent", "150"}, "a b", "--percent must be from 0 to 100, not 150"},
+        {{"--percent", "-1"}, "a b", "--percent must be from 0 to 100, not -1"},
         {{"--presses", "-1"}, "a b", "--presses must be 0 or more"},
         {{"--seed", "-1"}, "a b", "--seed needs a whole number"},
         {{"--seed"}, "a b", "option --seed needs a value"},
         {{"--colour"}, "a b", "unknown option --colour"},
         {{"one", "two"}, "a b", "usage: tessalind-admin blank"},
-        {{"/nonexistent/poem.txt"}, "", "cannot read /nonexistent/poem.txt"},
+        {{"/nonexistent/poem.txt"}, "", "cannot read /nonexistent/poem.txt: No such file or directory"},
     };
     for (const auto& c : cases) {
         const ToolRun run = blank(c.args, c.in);

@@ -48,6 +48,10 @@ int runBlank(std::vector<std::string> args)
     expectArgs(args, args.size() <= 1 ? args.size() : 1, blank);
 
     const std::int32_t percent = percentText ? parseInteger(*percentText) : 10;
+    // A share of the words: more than all of them would only draw words
+    // that are blank already.
+    if (percent < 0 || percent > 100)
+        throw Exception("--percent must be from 0 to 100, not " + std::to_string(percent));
     const std::int32_t presses = pressesText ? parseInteger(*pressesText) : 1;
     if (presses < 0)
         throw Exception("--presses must be 0 or more, not " + std::to_string(presses));

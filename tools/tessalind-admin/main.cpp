@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -24,12 +26,26 @@ std::vector<const AdminCommand*>& registry()
     return commands;
 }
 
-void printUsage(std::ostream& out)
+// The commands whose name begins with `group` ("text" for text add, text
+// list...), every command for an empty group.
+std::vector<const AdminCommand*> commandsOf(const std::string& group)
+{
+    std::vector<const AdminCommand*> commands;
+    for (const AdminCommand* c : AdminCommand::all())
+        if (group.empty() || c->name.rfind(group + " ", 0) == 0)
+            commands.push_back(c);
+    return commands;
+}
+
+void printUsage(std::ostream& out, const std::string& group = std::string())
 {
     out << "usage:\n";
-    for (const AdminCommand* c : AdminCommand::all())
+    for (const AdminCommand* c : commandsOf(group))
         out << "  tessalind-admin " << c->name << (c->usage.empty() ? "" : " ") << c->usage << "\n"
             << "      " << c->summary << "\n";
+    if (group.empty())
+        out << "  tessalind-admin --version\n"
+            << "      the version of the tool\n";
 }
 
 // The command whose words begin args, the longest name first ("table create"
@@ -111,22 +127,36 @@ std::string readAll(std::istream& in, std::size_t expected = 0)
 
 }  // namespace
 
+namespace {
+
+// ": " and the system's words for the error the last call left in errno,
+// or nothing when it left none.
+std::string systemReason()
+{
+    const int error = errno;
+    return error ? ": " + std::generic_category().message(error) : std::string();
+}
+
+}  // namespace
+
 std::string readFileBytes(const std::string& path)
 {
+    errno = 0;
     if (path == "-") {
         std::string bytes = readAll(std::cin);
         if (std::cin.bad())
-            throw Exception("cannot read standard input");
+            throw Exception("cannot read standard input" + systemReason());
         return bytes;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Exception("cannot read " + path);
+        throw Exception("cannot read " + path + systemReason());
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
+    errno = 0;
     std::string bytes = readAll(in, error ? 0 : std::size_t(size));
     if (in.bad())
-        throw Exception("cannot read " + path);
+        throw Exception("cannot read " + path + systemReason());
     return bytes;
 }
 
@@ -156,9 +186,28 @@ int main(int argc, char** argv)
         printUsage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 1 : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "tessalind-admin " TESS_VERSION "\n";
+        return 0;
+    }
     std::size_t words = 0;
     const AdminCommand* command = findCommand(args, &words);
     if (!command) {
+        // The first word of a family of commands ("text", "table") lists
+        // them: on standard output when asked for with --help.
+        if (!commandsOf(args[0]).empty()) {
+            const bool help = args.size() == 2 && (args[1] == "--help" || args[1] == "-h");
+            if (help) {
+                printUsage(std::cout, args[0]);
+                return 0;
+            }
+            if (args.size() == 1)
+                std::cerr << "tessalind-admin: '" << args[0] << "' needs a command after it\n";
+            else
+                std::cerr << "tessalind-admin: unknown command '" << args[0] << " " << args[1] << "'\n";
+            printUsage(std::cerr, args[0]);
+            return 1;
+        }
         std::cerr << "tessalind-admin: unknown command '" << args[0] << "'\n";
         printUsage(std::cerr);
         return 1;

@@ -111,7 +111,7 @@ const AdminCommand textList{
     }};
 
 const AdminCommand textAdd{
-    "text add", "ALIAS TABLE --title T --author A --subject S --first-line F [--text FILE]",
+    "text add", "ALIAS TABLE --title T --author A --subject S --first-line F --text FILE",
     "append a text; FILE holds its rich text (- for standard input); prints the new row's number",
     [](std::vector<std::string> args) {
         const std::optional<std::string> title = takeOption(args, "--title");
@@ -120,8 +120,24 @@ const AdminCommand textAdd{
         const std::optional<std::string> firstLine = takeOption(args, "--first-line");
         const std::optional<std::string> textFile = takeOption(args, "--text");
         expectArgs(args, 2, textAdd);
+        // Every field of a text must have a value; one left out is named by
+        // the option that gives it, as the user typed it.
+        const struct {
+            const char* option;
+            const std::optional<std::string>& value;
+            const char* field;
+        } required[] = {{"--title", title, "Titulo"},
+                        {"--author", author, "Autor"},
+                        {"--subject", subject, "Assunto"},
+                        {"--first-line", firstLine, "PrimeiraLinha"},
+                        {"--text", textFile, "Texto"}};
+        for (const auto& r : required)
+            if (!r.value || r.value->empty())
+                throw Exception(std::string(r.option) + " must have a value: every text has its " + r.field);
         // Read before anything is written, so that a missing file stores nothing.
-        const std::string text = textFile ? readFileBytes(*textFile) : std::string();
+        const std::string text = readFileBytes(*textFile);
+        if (text.empty())
+            throw Exception("the file of --text, " + *textFile + ", is empty: every text has its Texto");
         OpenTexts texts(args[0], args[1]);
         TwwTable* cursor = texts.cursor;
         cursor->Append();
@@ -153,7 +169,13 @@ const AdminCommand textShow{
         OpenTexts texts(args[0], args[1]);
         TwwTable* cursor = texts.cursor;
         if (fieldName) {
-            TField* field = cursor->FieldByName(QString::fromStdString(*fieldName));
+            TField* field = cursor->FindField(QString::fromStdString(*fieldName));
+            if (!field) {
+                std::string names;
+                for (const TField* f : cursor->Fields())
+                    names += (names.empty() ? "" : ", ") + f->FieldName().toStdString();
+                throw Exception("there is no field '" + *fieldName + "'; the fields are " + names);
+            }
             goToRow(cursor, number);
             const bool memo = qobject_cast<TMemoField*>(field) != nullptr;
             std::cout << stored(field) << (memo ? "" : "\n");
