@@ -47,12 +47,18 @@ protected:
     // still running after two seconds means the command did not end it.
     int runLoopAfter(const std::function<void()>& command)
     {
+        // The guard timer is this call's own, so that it stops with it: a
+        // loop that ends at once must not leave a timer behind to end the
+        // next test's loop (and write to this frame after it is gone).
         bool timedOut = false;
-        QTimer::singleShot(0, command);
-        QTimer::singleShot(2000, [&] {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
             timedOut = true;
             QApplication::exit(99);
         });
+        QTimer::singleShot(0, command);
+        guard.start(2000);
         const int rc = QApplication::exec();
         return timedOut ? -1 : rc;
     }

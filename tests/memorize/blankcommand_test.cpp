@@ -135,8 +135,13 @@ TEST(BlankCommand, TracesTheDrawsThatMadeItsOutput)
 
 TEST(BlankCommand, EnoughPressesAtAHundredPercentLeaveNothingToBlank)
 {
+    // The command stops pressing once nothing is left, so the trace may hold
+    // fewer presses than asked for; those it holds must explain the output.
     const ToolRun run = blank({"--percent", "100", "--presses", "60", "--seed", "1", "--trace"}, kPoem);
-    expectTraceExplainsOutput(run, 100, 60);
+    const std::size_t pressed = tracedPresses(run.err).size();
+    ASSERT_GE(pressed, 1u) << run.err.toStdString();
+    ASSERT_LE(pressed, 60u) << run.err.toStdString();
+    expectTraceExplainsOutput(run, 100, pressed);
     const std::u32string text = u32(run.out);
     for (std::int64_t n = 1; n <= TotPalavras(text) + 1; ++n)
         EXPECT_EQ(show(literalDraw(text, n)), show(text)) << "index " << n << " could still blank";
@@ -184,7 +189,7 @@ TEST(BlankCommand, AgreesWithThePressAndTheLiteralPressOnRandomTexts)
             if (n > 1 || rng() % 2)
                 input += gaps[rng() % std::size(gaps)];
         }
-        const int percent = int(20 + rng() % 120);
+        const int percent = int(20 + rng() % 81);  // the command takes 0 to 100
         const ToolRun run = blank({"--percent", QString::number(percent), "--presses", "3", "--seed",
                                    QString::number(t), "--trace"},
                                   input);
