@@ -53,13 +53,24 @@ protected:
     void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
     void makeTable(int rows)
     {
+        std::vector<std::vector<storage::Value>> texts;
+        for (int i = 1; i <= rows; ++i) {
+            const std::string n = std::to_string(i);
+            texts.push_back({"Título " + n, "Autor " + n, "Assunto " + n, "Linha " + n, "{\\rtf1 x}"});
+        }
+        makeTexts(texts);
+    }
+    // A table of the given texts (title, author, subject, first line, text),
+    // in order; their row ids.
+    std::vector<storage::RowId> makeTexts(const std::vector<std::vector<storage::Value>>& rows)
+    {
         storage::Engine& engine = storage::Engine::instance();
         engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
         auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        for (int i = 1; i <= rows; ++i) {
-            const std::string n = std::to_string(i);
-            table->insert(std::nullopt, {"Título " + n, "Autor " + n, "Assunto " + n, "Linha " + n, "{\\rtf1 x}"});
-        }
+        std::vector<storage::RowId> ids;
+        for (const std::vector<storage::Value>& row : rows)
+            ids.push_back(table->insert(std::nullopt, row));
+        return ids;
     }
     std::unique_ptr<TCadMemoria> open()
     {
@@ -128,13 +139,8 @@ TEST_F(CadMemoriaTest, TheEditsShowTheFirstRowAndTakeAtMostTheFieldSizes)
 
 TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Negrito} primeiro\\par}"});
-        table->insert(std::nullopt, {"Dois", "A", "S", "L", "segundo texto"});
-    }
+    makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Negrito} primeiro\\par}"},
+               {"Dois", "A", "S", "L", "segundo texto"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     EXPECT_TRUE(text->hasFocus());
@@ -160,14 +166,9 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
 // (its final move tells nobody it scrolled); the next move selects again.
 TEST_F(CadMemoriaTest, ATextReachedByTheLocateDialogIsNotSelectedUntilTheNextMove)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"});
-        table->insert(std::nullopt, {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"});
-        table->insert(std::nullopt, {"Tres", "Caio", "S", "L", "{\\rtf1\\ansi terceiro texto\\par}"});
-    }
+    makeTexts({{"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"},
+               {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"},
+               {"Tres", "Caio", "S", "L", "{\\rtf1\\ansi terceiro texto\\par}"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     const auto allSelected = [&] { return text->selLength() > 0 && text->selLength() == text->textLength(); };
@@ -273,12 +274,7 @@ QString memorize(TCadMemoria& window)
 
 TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Minha  terra}\\par tem palmeiras\\par}"});
-    }
+    makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Minha  terra}\\par tem palmeiras\\par}"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     // Right after opening the whole text goes, formatting dropped and runs of
