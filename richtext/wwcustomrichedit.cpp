@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
+#include "platform/ui/textkeys.h"
 #include "platform/ui/windowframe.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "richtext/currentprinter.h"
@@ -365,30 +366,7 @@ void TwwCustomRichEdit::dropEvent(QDropEvent* event)
 
 bool TwwCustomRichEdit::keyChangesText(const QKeyEvent* event) const
 {
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-        return true;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        return true;
-    case Qt::Key_Insert:
-        return mods == Qt::ShiftModifier;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return m_wantReturns;
-    case Qt::Key_Tab:
-        return WantTabs();
-    default:
-        break;
-    }
-    // Of the control characters, only paste (Ctrl+V) and cut (Ctrl+X)
-    // change a text here; Ctrl+H, Ctrl+J and Ctrl+M type nothing, so they
-    // must not put a record into editing.
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier))
-        return event->key() == Qt::Key_V || event->key() == Qt::Key_X;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127;
+    return ::keyChangesText(*event, {.returns = m_wantReturns, .tabs = WantTabs()});
 }
 
 void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
@@ -401,9 +379,7 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-        const bool pasteKey = event->matches(QKeySequence::Paste) ||
-                              (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
-        if (pasteKey && !PasteAllowed()) {
+        if (isPasteKey(*event) && !PasteAllowed()) {
             event->accept();
             return;
         }
@@ -413,9 +389,7 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
         }
         if (keyChangesText(event) && IsLoaded()) {
             // A character that would not fit starts no edit.
-            const QString typed = event->text();
-            const bool inserts = !typed.isEmpty() && typed.at(0).unicode() >= 32;
-            if (inserts && !canTake(1)) {
+            if (keyTypesText(*event) && !canTake(1)) {
                 event->accept();
                 return;
             }

@@ -192,7 +192,8 @@ protected:
     void setPlatformReadOnly(bool readOnly) { RichEdit::setReadOnly(readOnly); }
     // Recomputes the platform flag; unbound: the control's own flag.
     virtual void updatePlatformReadOnly();
-    // Keys that change the text, which start editing before they act.
+    // Keys that change the text (textkeys.h, with this control's Enter and
+    // Tab), which start editing before they act.
     bool keyChangesText(const QKeyEvent* event) const;
 
 private:

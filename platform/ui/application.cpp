@@ -2,6 +2,9 @@
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/textkeys.h"
+
+#include <QKeyEvent>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -42,6 +45,13 @@ void Application::terminate()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // A chord that no shortcut took types nothing, in the program's own edits
+    // and in the desktop's dialogs alike.
+    if (event->type() == QEvent::KeyPress && isStrayChord(*static_cast<QKeyEvent*>(event)) &&
+        takesTypedText(receiver)) {
+        event->accept();
+        return true;
+    }
     bool result = false;
     guarded([&] { result = QApplication::notify(receiver, event); });
     return result;

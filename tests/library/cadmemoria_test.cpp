@@ -305,6 +305,39 @@ TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableStillOpensTheWindow)
     EXPECT_EQ(memorize(*window), QStringLiteral("texto anterior"));
 }
 
+// A chord no shortcut takes types nothing and starts no edit: Alt+D (the
+// main window's menu letter) on the text, selected whole as it opens, Alt+Q
+// in the author, Alt+S in "Vezes" while "Sumir Palavras" is disabled.
+TEST_F(CadMemoriaTest, AStrayChordTypesNothingInTheRegisterOrTheMemorizationWindow)
+{
+    makeTable(2);
+    auto window = open();
+    const Ui::TCadMemoria& ui = *window->controls();
+    const QString text = ui.EditaTexto->text();
+    ASSERT_TRUE(ui.EditaTexto->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(ui.EditaTexto->text(), text);
+    ui.DBEdit2->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(ui.DBEdit2->text(), QStringLiteral("Autor 1"));
+    EXPECT_EQ(window->TabMemoria->State(), dsBrowse);
+
+    QString vezes;
+    QTimer::singleShot(0, [&] {
+        auto* drill = qobject_cast<TTelaMemoria*>(QApplication::activeModalWidget());
+        if (!drill)
+            return;
+        drill->controls()->SpeedButton1->setEnabled(false);  // as during a press
+        drill->controls()->Vezes->setFocus();
+        QTest::keyClick(drill->controls()->Vezes, Qt::Key_S, Qt::AltModifier);
+        vezes = drill->controls()->Vezes->text();
+        drill->close();
+    });
+    ui.SpeedButton1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vezes, QStringLiteral("5"));
+}
+
 TEST_F(CadMemoriaTest, TheGridListsTheFiveFieldsWithTheirTitles)
 {
     makeTable(2);

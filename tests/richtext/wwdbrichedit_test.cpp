@@ -4,6 +4,7 @@
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwfinddialog.h"
+#include "tests/support/keychords.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -98,6 +99,26 @@ TEST_F(DBRichEditTest, TheChangingKeysStartEditing)
             EXPECT_NE(edit->text(), "abc") << c.key;
         }
     }
+}
+
+// With the whole text selected, as the register window leaves it, a stray
+// chord must not replace it nor put the row into editing; a character typed
+// with AltGr (the group switch on X11) types as any other.
+TEST_F(DBRichEditTest, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
+{
+    std::vector<KeyChord> chords(std::begin(strayChords), std::end(strayChords));
+    chords.push_back(altGrSlash);
+    for (const KeyChord& c : chords) {
+        SCOPED_TRACE(c.name);
+        openWith({"{\\rtf1\\ansi {\\b Minha terra}}"});
+        edit->setFocus();
+        edit->selectAll();
+        // Keys reach the widget that has the focus, the control's text view.
+        pressChord(edit->focusProxy(), c);
+        EXPECT_EQ(table->State(), c.types ? dsEdit : dsBrowse);
+        EXPECT_EQ(edit->text(), c.types ? QStringLiteral("/") : QStringLiteral("Minha terra"));
+    }
+    EXPECT_EQ(errors.messages(), QStringList());
 }
 
 TEST_F(DBRichEditTest, PostAndLeavingTheControlStoreTheText)
