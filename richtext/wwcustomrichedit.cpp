@@ -471,33 +471,19 @@ void TwwCustomRichEdit::SetSelectionColor(const QColor& color)
 
 void TwwCustomRichEdit::ShowFontDialog()
 {
-    const CharFormat current = selectionCharFormat();
-    QFont font(current.face.isEmpty() ? defaultFont().family() : current.face);
-    font.setPointSizeF(current.sizeTwips > 0 ? current.sizeTwips / 20.0 : defaultFont().pointSizeF());
-    font.setBold(current.bold);
-    font.setItalic(current.italic);
-    font.setUnderline(current.underline);
-    font.setStrikeOut(current.strikeOut);
-    m_fontDialog->setSelectedFont(font);
-    std::optional<QColor> color;
-    if (current.mask & CharFormat::Color)
-        color = current.autoColor ? QColor() : current.color;
-    m_fontDialog->setSelectedColor(color);
+    m_fontDialog->setSelection(selectionCharFormat(), defaultFont());
     if (m_fontDialog->exec() != QDialog::Accepted)
         return;
-    StartEditing();
-    const QFont chosen = m_fontDialog->SelectedFont();
-    CharFormat f;
-    f.mask = CharFormat::Face | CharFormat::Size | CharFormat::Bold | CharFormat::Italic | CharFormat::Underline |
-             CharFormat::StrikeOut;
-    f.face = chosen.family().left(maxFaceLength);
-    f.sizeTwips = int(std::lround(chosen.pointSizeF() * 20));
-    f.bold = chosen.bold();
-    f.italic = chosen.italic();
-    f.underline = chosen.underline();
-    f.strikeOut = chosen.strikeOut();
+    // Only what the user changed is applied: the rest of each run's format
+    // stays as it was, and OK on an untouched dialog changes nothing.
+    CharFormat f = m_fontDialog->Changes();
+    if (f.mask & CharFormat::Face)
+        f.face = f.face.left(maxFaceLength);
     if (m_fontDialog->ColorChanged())
         withTextColor(f, m_fontDialog->SelectedColor());
+    if (!f.mask)
+        return;
+    StartEditing();
     setSelectionCharFormat(f);
 }
 

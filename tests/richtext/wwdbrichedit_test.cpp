@@ -7,6 +7,7 @@
 #include "tests/support/keychords.h"
 
 #include <QClipboard>
+#include <QFontDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
@@ -434,7 +435,7 @@ TEST_F(DBRichEditFontTest, TheFontDialogStartsEditingOnlyOnOK)
     for (const bool ok : {false, true}) {
         edit->setSelection(0, 4);
         QTimer::singleShot(0, edit, [this, ok] {
-            edit->FontDialog()->setSelectedFont(QFont(QStringLiteral("Liberation Serif"), 16));
+            edit->FontDialog()->fontChooser()->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 16));
             ok ? edit->FontDialog()->accept() : edit->FontDialog()->reject();
         });
         edit->ShowFontDialog();
