@@ -192,14 +192,19 @@ bool TwwCustomRichEdit::OpenEditor()
     const int top = at.Top < 1 ? area.top() + (area.height() - size.height() * dpi / 96) / 2 : at.Top;
     form->move(left, top);
 
+    // A changed text comes back before the window closes: when the record
+    // refuses it, the window stays open on the text.
+    form->OnSaveText = [this, editor] {
+        if (!editor->isModified())
+            return;
+        StartEditing();
+        TakeEditorText(*editor);
+        setModified(true);
+    };
+
     wait.release();
     const bool ok = form->exec() == QDialog::Accepted;
     if (ok) {
-        if (editor->isModified()) {
-            StartEditing();
-            TakeEditorText(*editor);
-            setModified(true);
-        }
         m_printMargins = editor->PrintMargins();
         m_printPageSize = editor->PrintPageSize();
     }

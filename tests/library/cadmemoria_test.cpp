@@ -19,7 +19,9 @@
 #include "ui_wwricheditform.h"
 #include "platform/storage/storage.h"
 #include "tests/library/standindialog.h"
+#include "tests/support/errorrecorder.h"
 #include "tests/support/modalscript.h"
+#include "tests/support/probe.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/tempdir.h"
 #include "ui_cadmemoria.h"
@@ -254,6 +256,47 @@ TEST_F(CadMemoriaTest, ADoubleClickOrF2OnTheTextOpensTheEditorAndItsSavedTextIsS
     QTest::keyClick(text, Qt::Key_F2);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(window->TabMemoria->State(), dsBrowse);
+}
+
+// Another program holds the row: F2, typing and Ctrl+S show the error and
+// keep the editor open with the typed text; once the other program lets the
+// row go, Ctrl+S again stores it.
+TEST_F(CadMemoriaTest, TheEditorStaysOpenWithItsTextWhileAnotherProgramHoldsTheRow)
+{
+    const storage::RowId first = makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi texto guardado\\par}"}}).front();
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    Probe other({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});
+    ASSERT_EQ(other.readLine(), "locked");
+    ErrorRecorder errors;
+    bool stillOpen = false;
+    QString kept;
+    QStringList shown;
+    whenModal<TwwRichEditForm>([&](TwwRichEditForm& editor) {
+        QApplication::setActiveWindow(&editor);
+        editor.RichEdit1->setSelection(0, 0);
+        QTest::keyClicks(editor.RichEdit1, "Novo ");
+        QTest::keyClick(editor.RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        stillOpen = editor.isVisible();
+        kept = editor.RichEdit1->text();
+        shown = errors.messages();
+        other.closeInput();
+        other.wait();
+        QTest::keyClick(editor.RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        if (editor.isVisible())
+            editor.done(QDialog::Rejected);
+    });
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_F2);
+    EXPECT_TRUE(stillOpen) << "the editor closed and its text was lost";
+    EXPECT_EQ(kept, QStringLiteral("Novo texto guardado"));
+    EXPECT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_EQ(window->TabMemoria->State(), dsEdit);
+    EXPECT_EQ(text->text(), QStringLiteral("Novo texto guardado"));
+    window->TabMemoria->Post();
+    auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
+    EXPECT_THAT(*table->first()->values[4], HasSubstr("Novo texto guardado"));
 }
 
 // Presses "&Memorizar" and answers with the text the memorization window
