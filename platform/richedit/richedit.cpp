@@ -888,15 +888,24 @@ int RichEdit::formatRange(QPaintDevice* device, QPainter* painter, const QRect& 
 
 int RichEdit::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-QMimeData* RichEdit::mimeDataFromSelection() const
+QMimeData* RichEdit::mimeDataOf(int start, int end) const
 {
     auto* data = new QMimeData;
-    const QByteArray rtf = streamOut(Stream::Rtf, true);
+    const QByteArray rtf = RtfWriter::writeRange(*document(), start, end);
     for (const char* type : rtfMimeTypes)
         data->setData(QString::fromLatin1(type), rtf);
-    data->setText(selectedPlainText());
+    data->setText(PlainText::of(*document(), start, end));
     return data;
 }
+
+QMimeData* RichEdit::mimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    return mimeDataOf(c.selectionStart(), c.selectionEnd());
+}
+
+// As a selection of all of the text would go, without selecting it.
+void RichEdit::copyAll() { QGuiApplication::clipboard()->setMimeData(mimeDataOf(0, textLength())); }
 
 bool RichEdit::canInsertFrom(const QMimeData* source) const
 {

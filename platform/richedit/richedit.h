@@ -210,6 +210,11 @@ public:
     using Opener = std::function<bool(const QString& path)>;
     void setObjectOpener(Opener opener) { m_opener = std::move(opener); }
 
+    // The whole content on the clipboard, as copy() puts a selection there,
+    // whatever is selected; an empty text goes as an empty text, so that a
+    // reader of the clipboard never finds what was there before.
+    void copyAll();
+
 public slots:
     void copy();
     void cut();
@@ -251,6 +256,7 @@ private:
     void objectFileChanged(const QString& path);
     // Selects the embedded object under a point of the viewport, if any.
     bool selectObjectAt(const QPoint& viewportPoint);
+    QMimeData* mimeDataOf(int start, int end) const;
     QMimeData* mimeDataFromSelection() const;
     bool canInsertFrom(const QMimeData* source) const;
     void insertFrom(const QMimeData* source);

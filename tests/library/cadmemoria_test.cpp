@@ -327,11 +327,6 @@ TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
     // A paragraph selected by hand goes alone.
     text->setSelection(13, 13);
     EXPECT_EQ(memorize(*window), QStringLiteral("tem palmeiras"));
-    // With the caret placed and nothing selected, the clipboard keeps what it
-    // held before, and that is what the window shows.
-    QApplication::clipboard()->setText(QStringLiteral("copiado em outro programa"));
-    text->setSelection(3, 0);
-    EXPECT_EQ(memorize(*window), QStringLiteral("copiado em outro programa"));
     // A text being changed goes as changed, and the row stays in edit state.
     text->setSelection(0, 0);
     QTest::keyClicks(text, "Ah ");
@@ -340,12 +335,34 @@ TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
     EXPECT_EQ(window->TabMemoria->State(), dsEdit);
 }
 
-TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableStillOpensTheWindow)
+// With nothing selected the whole text goes, never what the clipboard held
+// (an earlier text, or what another program copied); the caret stays.
+TEST_F(CadMemoriaTest, MemorizarWithNothingSelectedHandsTheWholeText)
+{
+    makeTexts({{"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"},
+               {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"}});
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    // A click into the text.
+    QApplication::clipboard()->setText(QStringLiteral("senha copiada em outro programa"));
+    text->setSelection(3, 0);
+    EXPECT_EQ(memorize(*window), QStringLiteral("primeiro texto"));
+    EXPECT_EQ(text->selStart(), 3);
+    EXPECT_EQ(text->selLength(), 0);
+    // A text the locate dialog found, shown unselected.
+    QApplication::clipboard()->setText(QStringLiteral("senha copiada em outro programa"));
+    ASSERT_TRUE(LocateFieldValue(window->TabMemoria, QStringLiteral("Autor"), QStringLiteral("Bia"),
+                                 mtExactMatch, false, true));
+    ASSERT_EQ(text->selLength(), 0);
+    EXPECT_EQ(memorize(*window), QStringLiteral("segundo texto"));
+}
+
+TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableOpensTheWindowOnNothing)
 {
     makeTable(0);
     auto window = open();
     QApplication::clipboard()->setText(QStringLiteral("texto anterior"));
-    EXPECT_EQ(memorize(*window), QStringLiteral("texto anterior"));
+    EXPECT_EQ(memorize(*window), QString());
 }
 
 // A chord no shortcut takes types nothing and starts no edit: Alt+D (the

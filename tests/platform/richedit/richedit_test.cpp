@@ -252,6 +252,24 @@ TEST(RichEditClipboard, CopyOffersRtfAndPlainTextAndPasteKeepsFormats)
     EXPECT_FALSE(target.canPaste());
 }
 
+TEST(RichEditClipboard, CopyAllTakesTheWholeTextWhateverIsSelected)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    RichEdit edit;
+    edit.streamIn(boldRtf, RichEdit::Stream::Rtf);
+    edit.setSelection(3, 0);
+    clipboard->setText(QStringLiteral("copied elsewhere"));
+    edit.copyAll();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("plain bold end\r\nsecond"));
+    EXPECT_TRUE(clipboard->mimeData()->data(QStringLiteral("text/rtf")).contains("\\b"));
+    EXPECT_EQ(edit.selStart(), 3);
+    EXPECT_EQ(edit.selLength(), 0);
+
+    RichEdit empty;
+    empty.copyAll();
+    EXPECT_EQ(clipboard->text(), QString()) << "an empty text leaves nothing of what was there";
+}
+
 TEST(RichEditClipboard, AReadOnlyControlTakesProgramTextAndCopiesButTakesNoEdits)
 {
     RichEdit edit;
