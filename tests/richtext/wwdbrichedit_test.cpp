@@ -122,6 +122,28 @@ TEST_F(DBRichEditTest, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
     EXPECT_EQ(errors.messages(), QStringList());
 }
 
+// A long text is read once per move: the row read again as it was (a grid
+// making room for more rows) reads nothing, while a cancel that drops typing,
+// or another row, reads its field.
+TEST_F(DBRichEditTest, ARowReadAgainAsItWasLoadedIsNotReadAgain)
+{
+    openWith({"{\\rtf1\\ansi {\\b one} text}", "{\\rtf1\\ansi two}"});
+    const int reads = edit->reads;
+    table->setBufferCount(12);
+    EXPECT_EQ(edit->reads, reads);
+    EXPECT_EQ(edit->text(), QStringLiteral("one text"));
+
+    edit->setSelection(0, 0);
+    type(QStringLiteral("x"));
+    table->Cancel();
+    EXPECT_EQ(edit->reads, reads + 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("one text"));
+    table->Next();
+    EXPECT_EQ(edit->reads, reads + 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("two"));
+    EXPECT_EQ(errors.messages(), QStringList());
+}
+
 TEST_F(DBRichEditTest, PostAndLeavingTheControlStoreTheText)
 {
     openWith({"{\\rtf1\\ansi one}", "{\\rtf1\\ansi two}"});
