@@ -212,8 +212,9 @@ void TCadMemoria::BitBtn1Click()
     close();
 }
 
+// The whole text selected, its beginning in view: with the caret at the end
+// a long text would show its last lines.
 void TCadMemoria::selectAllText()
 {
-    TwwDBRichEdit* text = ui->EditaTexto;
-    text->setSelection(0, text->textLength());
+    ui->EditaTexto->selectAllFromStart();
 }

@@ -537,6 +537,14 @@ QString RichEdit::selectedPlainText() const
 
 void RichEdit::selectAll() { m_view->selectAll(); }
 
+void RichEdit::selectAllFromStart()
+{
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.setPosition(0, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
 void RichEdit::replaceSelection(const QString& text)
 {
     QTextCursor c = textCursor();

@@ -108,6 +108,9 @@ public:
     // A negative length selects to the end; both are clamped to the text.
     void setSelection(int start, int length);
     void selectAll();
+    // Selects all of the text with the caret at its start, which comes into
+    // view: a long text shows its beginning, not its end.
+    void selectAllFromStart();
     QString selectedPlainText() const;
     void replaceSelection(const QString& text);
     void clearSelection();  // deletes the selected text

@@ -164,6 +164,28 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
     EXPECT_EQ(text->toolTip(), QStringLiteral("Dê um  duplo Click na caixa do Texto para acessar o editor"));
 }
 
+// A text longer than the view opens all selected on its first lines, and
+// every move shows the next text from its beginning too.
+TEST_F(CadMemoriaTest, ALongTextShowsItsBeginningAllSelected)
+{
+    std::string verses = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= 300; ++i)
+        verses += "Verso " + std::to_string(i) + "\\par ";
+    verses += "}";
+    makeTexts({{"Um", "A", "S", "L", verses}, {"Dois", "A", "S", "L", verses}});
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    for (int move = 0; move < 2; ++move) {
+        SCOPED_TRACE(move);
+        EXPECT_EQ(text->selStart(), 0);
+        EXPECT_EQ(text->selLength(), text->textLength());
+        const QRect first = text->positionRect(0);
+        EXPECT_TRUE(text->viewport()->rect().contains(first.center())) << "the first line is out of view";
+        window->TabMemoria->Next();
+        QApplication::processEvents();
+    }
+}
+
 // A text reached through the locate dialog is shown without being selected
 // (its final move tells nobody it scrolled); the next move selects again.
 TEST_F(CadMemoriaTest, ATextReachedByTheLocateDialogIsNotSelectedUntilTheNextMove)
