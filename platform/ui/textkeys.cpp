@@ -26,10 +26,8 @@ bool typeableText(const QString& text)
 bool commandHeld(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers mods = key.modifiers();
-    Qt::KeyboardModifiers command = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    if (!mods.testFlag(Qt::GroupSwitchModifier))
-        command |= mods & Qt::AltModifier;
-    return command != Qt::NoModifier;
+    return mods.testFlag(Qt::ControlModifier) || mods.testFlag(Qt::MetaModifier) ||
+           (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::GroupSwitchModifier));
 }
 
 bool deletes(const QKeyEvent& key)
@@ -73,7 +71,15 @@ bool keyChangesText(const QKeyEvent& key, TextKeyOptions options)
     return keyTypesText(key);
 }
 
-bool isStrayChord(const QKeyEvent& key) { return typeableText(key.text()) && commandHeld(key); }
+bool isStrayChord(const QKeyEvent& key)
+{
+    if (!typeableText(key.text()) || !commandHeld(key))
+        return false;
+    // Qt's edits type nothing for Ctrl alone or with Shift: those keys are
+    // the control's (Ctrl+V, Ctrl+Z...), whatever text comes with them.
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    return mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
+}
 
 bool takesTypedText(const QObject* widget)
 {

@@ -33,7 +33,10 @@ bool isCutKey(const QKeyEvent& key);
 bool keyChangesText(const QKeyEvent& key, TextKeyOptions options = {});
 
 // A chord of Ctrl, Alt or Meta carrying a character that a Qt edit would
-// type: it reached the control because no shortcut wanted it.
+// type: it reached the control because no shortcut wanted it. Ctrl alone,
+// or with Shift, is not one: Qt's edits type nothing for it and answer the
+// standard keys (Ctrl+V, Ctrl+X, Ctrl+Z...) themselves, whatever text the
+// platform gives them.
 bool isStrayChord(const QKeyEvent& key);
 
 // The widget takes typed text: a line edit (password boxes included), a

@@ -18,15 +18,17 @@
 
 namespace {
 
-// Beside the slips every control meets, chords Qt's edits would type
-// without the program's rule (Alt+7, Ctrl+7), AltGr as some X servers report
-// it (beside Alt) and as it must not pass (beside Ctrl), and plain typing.
+// Beside the slips every control meets: chords Qt's edits would type
+// without the program's rule (Alt+7, Ctrl with the keypad's 7), Ctrl+7 (which
+// they never type), AltGr as some X servers report it (beside Alt) and as it
+// must not pass (beside Ctrl), and plain typing.
 std::vector<KeyChord> chords()
 {
     std::vector<KeyChord> all(std::begin(strayChords), std::end(strayChords));
     all.insert(all.end(), {
                               {"Alt+7", Qt::AltModifier, Qt::Key_7, "7", false},
                               {"Ctrl+7", Qt::ControlModifier, Qt::Key_7, "7", false},
+                              {"Ctrl+keypad 7", Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_7, "7", false},
                               {"Meta+7", Qt::MetaModifier, Qt::Key_7, "7", false},
                               altGrSlash,
                               {"AltGr+Q beside Alt", Qt::GroupSwitchModifier | Qt::AltModifier, Qt::Key_Slash, "/", true},
