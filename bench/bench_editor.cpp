@@ -146,34 +146,30 @@ void registerWindow(benchmark::State& state)
     }
 }
 
-// Reading the RTF into an empty control, as the register window reads a
-// row's text when it opens.
-void readIntoEmpty(benchmark::State& state)
+// Reading the RTF once into a shown control of `size`: one that holds the
+// text already, or an empty one (`emptyFirst`), as the register window reads
+// a row's text when it opens.
+void readText(benchmark::State& state, QSize size, bool emptyFirst)
 {
     QWidget window;
     TwwCustomRichEdit* text = new TwwCustomRichEdit(&window);
-    text->setGeometry(0, 0, 609, 595);
+    text->setGeometry(QRect(QPoint(0, 0), size));
     window.show();
     for (auto _ : state) {
-        state.PauseTiming();
-        text->clear();
-        state.ResumeTiming();
+        if (emptyFirst) {
+            state.PauseTiming();
+            text->clear();
+            state.ResumeTiming();
+        }
         text->streamIn(library().rtf, RichEdit::Stream::Rtf);
         benchmark::DoNotOptimize(text->textLength());
     }
 }
 
-void readOnce(benchmark::State& state)
-{
-    QWidget window;
-    TwwCustomRichEdit* text = new TwwCustomRichEdit(&window);
-    text->setGeometry(0, 0, 560, 300);
-    window.show();
-    for (auto _ : state) {
-        text->streamIn(library().rtf, RichEdit::Stream::Rtf);
-        benchmark::DoNotOptimize(text->textLength());
-    }
-}
+void readOnce(benchmark::State& state) { readText(state, QSize(560, 300), false); }
+
+// The size of the register window's text.
+void readIntoEmpty(benchmark::State& state) { readText(state, QSize(609, 595), true); }
 
 }  // namespace
 
