@@ -1,20 +1,27 @@
-// The editor window on a text of 1 MiB of formatted RTF, as the register
-// window opens it: a data-bound rich edit on a row of the texts table, the
-// window opened with every bar and the ruler, one change (a word made bold
-// or plain again), then "&Save and Exit", which writes the text into the
-// field and shows it again in the control. Against reading that RTF into
-// a control once, in the same run.
+// A text of 1 MiB of formatted RTF as the first row of the library, against
+// reading that RTF into a shown control once, in the same run (into an empty
+// control, and into one that holds the text already):
+//  - the register window opening on it: made (its table opened, the text
+//    loaded and selected), shown and painted, as a person waits for it;
+//  - the editor window on it, as the register window opens it: a data-bound
+//    rich edit on the row, the window opened with every bar and the ruler,
+//    one change (a word made bold or plain again), then "&Save and Exit",
+//    which writes the text into the field and shows it again in the control.
 //
-// Goal: editor round trip / one read at most 3.
+// Goals: register window / one read at most 1.5 (the text is read once);
+// editor round trip / one read at most 3.
 #include "bench/benchalias.h"
 #include "bench/formatteddocument.h"
 #include "bench/ratioreporter.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
+#include "library/cadmemoria.h"
 #include "library/textstable.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/application.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwricheditform.h"
+#include "ui_cadmemoria.h"
 #include "ui_wwricheditform.h"
 
 #include <QAction>
@@ -37,11 +44,12 @@ public:
     {
         rtf = RtfWriter::write(*formattedDocument(1 << 20));
         storage::Engine& engine = storage::Engine::instance();
-        engine.createTable("Bench", "Memorizar.DB", TextsTable::schema());
-        engine.openTable("Bench", "Memorizar.DB", storage::OpenMode::ReadWrite)
+        engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
+        engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite)
             ->insert(std::nullopt, {"Canção", "Autor", "Assunto", "Minha terra", rtf.toStdString()});
     }
-    BenchAlias alias;
+    // The register window opens its table by the program's own alias.
+    BenchAlias alias{"Tessalind"};
     QByteArray rtf;
 };
 
@@ -54,7 +62,7 @@ Library& library()
 // The register window's text: bound to the row, with the editor it opens.
 struct RegisterText {
     QWidget window;
-    TwwTable* table = TextsTable::make(&window, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
+    TwwTable* table = TextsTable::make(&window, QStringLiteral("TabMemoria"), QStringLiteral("Tessalind"),
                                        QStringLiteral("Memorizar.DB"));
     TwwDataSource source;
     TwwDBRichEdit* text = new TwwDBRichEdit(&window);
@@ -104,17 +112,64 @@ void editorRoundTrip(benchmark::State& state)
     reg.table->Cancel();
 }
 
-void readOnce(benchmark::State& state)
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void registerWindow(benchmark::State& state)
+{
+    library();
+    for (auto _ : state) {
+        auto window = std::make_unique<TCadMemoria>(nullptr);
+        PaintWatch watch;
+        window->controls()->EditaTexto->viewport()->installEventFilter(&watch);
+        window->show();
+        for (int i = 0; i < 100 && !watch.painted; ++i)
+            QApplication::processEvents();
+        if (!watch.painted || window->controls()->EditaTexto->selLength() == 0) {
+            state.SkipWithError("the register window did not show its text selected");
+            break;
+        }
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Reading the RTF once into a shown control of `size`: one that holds the
+// text already, or an empty one (`emptyFirst`), as the register window reads
+// a row's text when it opens.
+void readText(benchmark::State& state, QSize size, bool emptyFirst)
 {
     QWidget window;
     TwwCustomRichEdit* text = new TwwCustomRichEdit(&window);
-    text->setGeometry(0, 0, 560, 300);
+    text->setGeometry(QRect(QPoint(0, 0), size));
     window.show();
     for (auto _ : state) {
+        if (emptyFirst) {
+            state.PauseTiming();
+            text->clear();
+            state.ResumeTiming();
+        }
         text->streamIn(library().rtf, RichEdit::Stream::Rtf);
         benchmark::DoNotOptimize(text->textLength());
     }
 }
+
+void readOnce(benchmark::State& state) { readText(state, QSize(560, 300), false); }
+
+// The size of the register window's text.
+void readIntoEmpty(benchmark::State& state) { readText(state, QSize(609, 595), true); }
 
 }  // namespace
 
@@ -123,10 +178,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    // The program's own application object: its font substitutions shape the layout.
+    Application app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);
     std::printf("text: %lld bytes of RTF\n", (long long)library().rtf.size());
     benchmark::RegisterBenchmark("readOnce", readOnce)->MinTime(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("readIntoEmpty", readIntoEmpty)->MinTime(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("registerWindow", registerWindow)->MinTime(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("editorRoundTrip", editorRoundTrip)->MinTime(3)->Unit(benchmark::kMillisecond);
     RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -136,6 +194,13 @@ int main(int argc, char** argv)
     // The library names a run after its minimum time.
     const char* const roundTrip = "editorRoundTrip/min_time:3.000";
     const char* const read = "readOnce/min_time:3.000";
+    const char* const readEmpty = "readIntoEmpty/min_time:3.000";
+    const char* const opening = "registerWindow/min_time:3.000";
+    std::printf("\nratios (goal: at most 1.5):\n");
+    std::printf("  register window / one read, processor time    %6.2f\n",
+                reporter.ratio(opening, Clock::Cpu, readEmpty, Clock::Cpu));
+    std::printf("  register window / one read, wall time         %6.2f\n",
+                reporter.ratio(opening, Clock::Real, readEmpty, Clock::Real));
     std::printf("\nratios (goal: at most 3):\n");
     std::printf("  editor round trip / one read, processor time  %6.2f\n",
                 reporter.ratio(roundTrip, Clock::Cpu, read, Clock::Cpu));

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh folder of a benchmark's own, in shared memory when the machine has
 // it (each write is a durable transaction, cheap there; the reads measured
-// are the same wherever the file lies), gone with the object; and the alias
-// "Bench" over such a folder.
+// are the same wherever the file lies), gone with the object; and an alias
+// ("Bench" unless named) over such a folder.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,10 +39,10 @@ private:
 
 class BenchAlias {
 public:
-    BenchAlias()
+    explicit BenchAlias(const char* name = "Bench")
     {
         const std::string config = m_folder.path() + "/engine.ini";
-        std::ofstream(config) << "[Aliases]\nBench=" << m_folder.path() << "\n";
+        std::ofstream(config) << "[Aliases]\n" << name << "=" << m_folder.path() << "\n";
         ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
     }
 

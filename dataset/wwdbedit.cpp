@@ -2,6 +2,7 @@
 
 #include "dataset/field.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/textkeys.h"
 
 #include <QKeyEvent>
 
@@ -16,23 +17,6 @@ TwwDBEdit::TwwDBEdit(QWidget* parent) : QLineEdit(parent)
     // catches the rest: the context menu's paste and cut, drops.
     // The slot takes no argument: the edited text is the edit's text.
     connectGuarded(this, &QLineEdit::textEdited, this, [this] { editedElsewhere(text()); });
-}
-
-bool TwwDBEdit::startsChange(QKeyEvent* event) const
-{
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-        return true;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        break;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 void TwwDBEdit::keyPressEvent(QKeyEvent* event)
@@ -50,7 +34,7 @@ void TwwDBEdit::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (startsChange(event)) {
+        if (keyChangesText(*event)) {
             if (!m_link.Edit()) {
                 event->accept();  // nothing to change: the key is dropped
                 return;

@@ -1,8 +1,9 @@
 #pragma once
 // The data-bound edit: a single-line edit that shows one field of the current
 // row and takes at most the field's size in characters.
-//  - The first change (a printable character, Backspace, Delete, paste, cut)
-//    puts the cursor into edit state; a change the cursor refuses is dropped.
+//  - The first change (a typed character, Backspace, Delete, paste, cut:
+//    keyChangesText) puts the cursor into edit state; a change the cursor
+//    refuses is dropped.
 //  - Leaving the edit, or a post, writes its text into the field.
 //  - Escape puts the field's value back and selects it all.
 //  - A post check that refuses its field gives it the input focus.
@@ -39,7 +40,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool startsChange(QKeyEvent* event) const;
     void showField();
     void writeField();
     void editedElsewhere(const QString& text);

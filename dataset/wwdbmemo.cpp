@@ -2,6 +2,7 @@
 
 #include "dataset/field.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/textkeys.h"
 
 #include <QKeyEvent>
 
@@ -21,25 +22,6 @@ TwwDBMemo::TwwDBMemo(QWidget* parent) : QPlainTextEdit(parent)
     });
 }
 
-bool TwwDBMemo::startsChange(QKeyEvent* event) const
-{
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-        return true;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return true;
-    default:
-        break;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t'));
-}
-
 void TwwDBMemo::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] {
@@ -54,7 +36,7 @@ void TwwDBMemo::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        if (startsChange(event)) {
+        if (keyChangesText(*event, {.returns = true, .tabs = !tabChangesFocus()})) {
             if (!m_link.Editing() && !m_link.Edit()) {
                 event->accept();
                 return;

@@ -1,9 +1,9 @@
 #pragma once
 // The data-bound plain memo: the text of one field of the current row, of
 // any length, as plain text (a memo holding rich text shows its codes).
-//  - The first change (a printable character, Enter, Backspace, Delete,
-//    paste, cut) puts the cursor into edit state; a change the cursor
-//    refuses is dropped.
+//  - The first change (a typed character, Enter, Tab, Backspace, Delete,
+//    paste, cut: keyChangesText) puts the cursor into edit state; a change
+//    the cursor refuses is dropped.
 //  - Leaving the memo, or a post, writes its text into the field.
 //  - Escape puts the field's value back.
 //  - OnKeyDown sees every key first; OnKeyUp every key after the memo.
@@ -39,7 +39,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool startsChange(QKeyEvent* event) const;
     void showField();
     void writeField();
 

@@ -188,9 +188,15 @@ void TCadMemoria::DBEdit1KeyDown(TwwDBEdit*, QKeyEvent* Key)
 
 void TCadMemoria::SpeedButton1Click()
 {
-    // The hand-off checks nothing: whatever is selected goes, as rich text
-    // and plain text; with nothing selected the clipboard keeps what it held.
-    ui->EditaTexto->CopyToClipboard();
+    // What the user selected goes, as rich text and plain text. With nothing
+    // selected (after the locate dialog, or a click into the text) the whole
+    // text goes, as right after opening: the drill must never show what the
+    // clipboard held before, another text or what another program copied.
+    TwwDBRichEdit* text = ui->EditaTexto;
+    if (text->selLength() > 0)
+        text->CopyToClipboard();
+    else
+        text->copyAll();
     auto* window = new TTelaMemoria(this);
     TelaMemoria = window;
     showModalAndRelease(window);
@@ -206,8 +212,9 @@ void TCadMemoria::BitBtn1Click()
     close();
 }
 
+// The whole text selected, its beginning in view: with the caret at the end
+// a long text would show its last lines.
 void TCadMemoria::selectAllText()
 {
-    TwwDBRichEdit* text = ui->EditaTexto;
-    text->setSelection(0, text->textLength());
+    ui->EditaTexto->selectAllFromStart();
 }

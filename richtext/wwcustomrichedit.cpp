@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
+#include "platform/ui/textkeys.h"
 #include "platform/ui/windowframe.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "richtext/currentprinter.h"
@@ -191,14 +192,19 @@ bool TwwCustomRichEdit::OpenEditor()
     const int top = at.Top < 1 ? area.top() + (area.height() - size.height() * dpi / 96) / 2 : at.Top;
     form->move(left, top);
 
+    // A changed text comes back before the window closes: when the record
+    // refuses it, the window stays open on the text.
+    form->OnSaveText = [this, editor] {
+        if (!editor->isModified())
+            return;
+        StartEditing();
+        TakeEditorText(*editor);
+        setModified(true);
+    };
+
     wait.release();
     const bool ok = form->exec() == QDialog::Accepted;
     if (ok) {
-        if (editor->isModified()) {
-            StartEditing();
-            TakeEditorText(*editor);
-            setModified(true);
-        }
         m_printMargins = editor->PrintMargins();
         m_printPageSize = editor->PrintPageSize();
     }
@@ -365,30 +371,7 @@ void TwwCustomRichEdit::dropEvent(QDropEvent* event)
 
 bool TwwCustomRichEdit::keyChangesText(const QKeyEvent* event) const
 {
-    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut))
-        return true;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        return true;
-    case Qt::Key_Insert:
-        return mods == Qt::ShiftModifier;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return m_wantReturns;
-    case Qt::Key_Tab:
-        return WantTabs();
-    default:
-        break;
-    }
-    // Of the control characters, only paste (Ctrl+V) and cut (Ctrl+X)
-    // change a text here; Ctrl+H, Ctrl+J and Ctrl+M type nothing, so they
-    // must not put a record into editing.
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier))
-        return event->key() == Qt::Key_V || event->key() == Qt::Key_X;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127;
+    return ::keyChangesText(*event, {.returns = m_wantReturns, .tabs = WantTabs()});
 }
 
 void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
@@ -401,9 +384,7 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-        const bool pasteKey = event->matches(QKeySequence::Paste) ||
-                              (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
-        if (pasteKey && !PasteAllowed()) {
+        if (isPasteKey(*event) && !PasteAllowed()) {
             event->accept();
             return;
         }
@@ -413,9 +394,7 @@ void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
         }
         if (keyChangesText(event) && IsLoaded()) {
             // A character that would not fit starts no edit.
-            const QString typed = event->text();
-            const bool inserts = !typed.isEmpty() && typed.at(0).unicode() >= 32;
-            if (inserts && !canTake(1)) {
+            if (keyTypesText(*event) && !canTake(1)) {
                 event->accept();
                 return;
             }
@@ -497,33 +476,19 @@ void TwwCustomRichEdit::SetSelectionColor(const QColor& color)
 
 void TwwCustomRichEdit::ShowFontDialog()
 {
-    const CharFormat current = selectionCharFormat();
-    QFont font(current.face.isEmpty() ? defaultFont().family() : current.face);
-    font.setPointSizeF(current.sizeTwips > 0 ? current.sizeTwips / 20.0 : defaultFont().pointSizeF());
-    font.setBold(current.bold);
-    font.setItalic(current.italic);
-    font.setUnderline(current.underline);
-    font.setStrikeOut(current.strikeOut);
-    m_fontDialog->setSelectedFont(font);
-    std::optional<QColor> color;
-    if (current.mask & CharFormat::Color)
-        color = current.autoColor ? QColor() : current.color;
-    m_fontDialog->setSelectedColor(color);
+    m_fontDialog->setSelection(selectionCharFormat(), defaultFont());
     if (m_fontDialog->exec() != QDialog::Accepted)
         return;
-    StartEditing();
-    const QFont chosen = m_fontDialog->SelectedFont();
-    CharFormat f;
-    f.mask = CharFormat::Face | CharFormat::Size | CharFormat::Bold | CharFormat::Italic | CharFormat::Underline |
-             CharFormat::StrikeOut;
-    f.face = chosen.family().left(maxFaceLength);
-    f.sizeTwips = int(std::lround(chosen.pointSizeF() * 20));
-    f.bold = chosen.bold();
-    f.italic = chosen.italic();
-    f.underline = chosen.underline();
-    f.strikeOut = chosen.strikeOut();
+    // Only what the user changed is applied: the rest of each run's format
+    // stays as it was, and OK on an untouched dialog changes nothing.
+    CharFormat f = m_fontDialog->Changes();
+    if (f.mask & CharFormat::Face)
+        f.face = f.face.left(maxFaceLength);
     if (m_fontDialog->ColorChanged())
         withTextColor(f, m_fontDialog->SelectedColor());
+    if (!f.mask)
+        return;
+    StartEditing();
     setSelectionCharFormat(f);
 }
 

@@ -103,8 +103,9 @@ public:
     // The editor window on this control's text, shown modally: true when it
     // closed with OK. A changed text comes back into the control (into its
     // field, for a bound one, after StartEditing); the print margins and
-    // page size come back on every OK. An error there (a row another
-    // program holds) ends the call and the editor's text is lost.
+    // page size come back on every OK. The text comes back while the window
+    // is still open: when it cannot (a row another program holds), the error
+    // shows and the window stays open with the text.
     bool OpenEditor();
 
     // Prints the text on the program's printer within PrintMargins, the job
@@ -192,7 +193,8 @@ protected:
     void setPlatformReadOnly(bool readOnly) { RichEdit::setReadOnly(readOnly); }
     // Recomputes the platform flag; unbound: the control's own flag.
     virtual void updatePlatformReadOnly();
-    // Keys that change the text, which start editing before they act.
+    // Keys that change the text (textkeys.h, with this control's Enter and
+    // Tab), which start editing before they act.
     bool keyChangesText(const QKeyEvent* event) const;
 
 private:

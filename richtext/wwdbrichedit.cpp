@@ -79,6 +79,7 @@ void TwwDBRichEdit::LoadRichText()
         const QScopedValueRollback loading(m_loading, true);
         m_loaded = true;
         const QByteArray stored = static_cast<TMemoField*>(field)->AsBytes();
+        m_loadedImage = stored;
         clear();
         try {
             ReadContent(stored);
@@ -121,8 +122,14 @@ void TwwDBRichEdit::FieldDataChanged()
         updatePlatformReadOnly();
         return;
     }
-    if (!m_savedImage.isEmpty() && m_savedImage == static_cast<TMemoField*>(field)->AsBytes())
+    const QByteArray stored = static_cast<TMemoField*>(field)->AsBytes();
+    if (!m_savedImage.isEmpty() && m_savedImage == stored)
         return;  // the switch into edit state: the content stays, caret and all
+    // The row read again as it was loaded (a grid making room for more rows,
+    // a refresh), the text untouched since: reading a long text again would
+    // give back what the control shows.
+    if (m_loaded && stored == m_loadedImage && !isModified() && !m_link.IsModified())
+        return;
     m_loaded = false;
     if (!m_autoDisplay) {
         // The row's text waits for a double click or Enter; the control must

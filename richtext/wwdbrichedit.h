@@ -3,7 +3,9 @@
 // current row and stores it back.
 //  - Every data change clears the loaded flag and, while the control is
 //    visible, loads the field (RTF, or plain text when the bytes are not
-//    RTF); an invisible control loads when it is next painted.
+//    RTF); an invisible control loads when it is next painted. A data change
+//    that leaves the field as the untouched text was loaded from reads
+//    nothing: a long text is read once per move.
 //  - The platform control is read-only unless the record is being edited
 //    and the text is loaded, so the first key that changes the text meets
 //    it read-only, puts the record into edit state (StartEditing) and only
@@ -64,7 +66,8 @@ private:
     TFieldDataLink m_link;
     bool m_autoDisplay = true;
     bool m_loaded = false;
-    QByteArray m_savedImage;  // the field's bytes while StartEditing switches state
+    QByteArray m_savedImage;   // the field's bytes while StartEditing switches state
+    QByteArray m_loadedImage;  // the field's bytes the text was last loaded from
     bool m_loading = false;   // change notifications are our own
     bool m_storing = false;   // the field change we cause is not news
 };

@@ -792,6 +792,20 @@ void TwwRichEditForm::PageSetup1Click()
 
 void TwwRichEditForm::Exit1Click() { close(); }
 
+void TwwRichEditForm::accept()
+{
+    if (OnSaveText) {
+        bool saved = false;
+        guarded([&] {
+            OnSaveText();
+            saved = true;
+        });
+        if (!saved)
+            return;
+    }
+    QDialog::accept();
+}
+
 void TwwRichEditForm::reject()
 {
     if (m_options & reoNoConfirmation) {

@@ -3,7 +3,8 @@
 // menu bar, a tool bar, a format bar, a ruler, the text control RichEdit1
 // and a status bar. A rich edit's OpenEditor makes it, configures RichEdit1
 // from itself, shows it modally and takes the text back when it closes with
-// OK ("Save and Exit", or "Yes" to the question on leaving a changed text).
+// OK ("Save and Exit", or "Yes" to the question on leaving a changed text),
+// while it is still open (OnSaveText).
 //
 // What shows follows the EditorOptions of the rich edit that opened it (the
 // source) at every opening; nothing is kept between openings. The window
@@ -20,6 +21,8 @@
 
 #include <QDialog>
 #include <QPointer>
+
+#include <functional>
 
 #include <memory>
 
@@ -93,6 +96,12 @@ public:
     void Paragraph1Click();
     void Tabs1Click();
 
+    // Runs as the window is about to close with OK: puts the text where it
+    // belongs. When it raises (the row is held by another program), the
+    // error shows and the window stays open with its text, so that the user
+    // can try again or save the text to a file.
+    std::function<void()> OnSaveText;
+    void accept() override;
     // The question on leaving: false keeps the window open.
     void reject() override;
 

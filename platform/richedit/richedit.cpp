@@ -272,7 +272,23 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         m_owner.aboutToPaint();
-        QTextEdit::paintEvent(e);
+        if (hasFocus() || !m_owner.m_hideSelection || !textCursor().hasSelection()) {
+            QTextEdit::paintEvent(e);
+            return;
+        }
+        // A hidden selection is not drawn at all: painting it in any colours
+        // would cover the text's own, its coloured words and highlights.
+        QPainter painter(viewport());
+        const int x = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                      : horizontalScrollBar()->value();
+        const QPoint offset(x, verticalScrollBar()->value());
+        const QRect clip = e->rect().translated(offset);
+        painter.translate(-offset);
+        painter.setClipRect(clip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.clip = clip;
+        document()->documentLayout()->draw(&painter, context);
     }
     QMimeData* createMimeDataFromSelection() const override { return m_owner.mimeDataFromSelection(); }
     bool canInsertFromMimeData(const QMimeData* source) const override { return m_owner.canInsertFrom(source); }
@@ -521,6 +537,14 @@ QString RichEdit::selectedPlainText() const
 
 void RichEdit::selectAll() { m_view->selectAll(); }
 
+void RichEdit::selectAllFromStart()
+{
+    QTextCursor c(document());
+    c.movePosition(QTextCursor::End);
+    c.setPosition(0, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
 void RichEdit::replaceSelection(const QString& text)
 {
     QTextCursor c = textCursor();
@@ -612,21 +636,18 @@ void RichEdit::setHideSelection(bool on)
 {
     m_hideSelection = on;
     showSelectionColours();
+    m_view->viewport()->update();
 }
 
-// A hidden selection of an unfocused control draws as plain text: its
-// inactive highlight takes the colours of the text itself. A shown one keeps
-// the active highlight.
+// A shown selection of an unfocused control keeps the highlight it has with
+// the focus; a hidden one is not drawn (View::paintEvent).
 void RichEdit::showSelectionColours()
 {
     QPalette p = m_view->palette();
     const QPalette standard = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight,
-               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Base)
-                               : standard.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight, standard.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-               m_hideSelection ? p.color(QPalette::Inactive, QPalette::Text)
-                               : standard.color(QPalette::Active, QPalette::HighlightedText));
+               standard.color(QPalette::Active, QPalette::HighlightedText));
     m_view->setPalette(p);
 }
 
@@ -888,15 +909,24 @@ int RichEdit::formatRange(QPaintDevice* device, QPainter* painter, const QRect& 
 
 int RichEdit::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-QMimeData* RichEdit::mimeDataFromSelection() const
+QMimeData* RichEdit::mimeDataOf(int start, int end) const
 {
     auto* data = new QMimeData;
-    const QByteArray rtf = streamOut(Stream::Rtf, true);
+    const QByteArray rtf = RtfWriter::writeRange(*document(), start, end);
     for (const char* type : rtfMimeTypes)
         data->setData(QString::fromLatin1(type), rtf);
-    data->setText(selectedPlainText());
+    data->setText(PlainText::of(*document(), start, end));
     return data;
 }
+
+QMimeData* RichEdit::mimeDataFromSelection() const
+{
+    const QTextCursor c = textCursor();
+    return mimeDataOf(c.selectionStart(), c.selectionEnd());
+}
+
+// As a selection of all of the text would go, without selecting it.
+void RichEdit::copyAll() { QGuiApplication::clipboard()->setMimeData(mimeDataOf(0, textLength())); }
 
 bool RichEdit::canInsertFrom(const QMimeData* source) const
 {

@@ -108,6 +108,9 @@ public:
     // A negative length selects to the end; both are clamped to the text.
     void setSelection(int start, int length);
     void selectAll();
+    // Selects all of the text with the caret at its start, which comes into
+    // view: a long text shows its beginning, not its end.
+    void selectAllFromStart();
     QString selectedPlainText() const;
     void replaceSelection(const QString& text);
     void clearSelection();  // deletes the selected text
@@ -210,6 +213,11 @@ public:
     using Opener = std::function<bool(const QString& path)>;
     void setObjectOpener(Opener opener) { m_opener = std::move(opener); }
 
+    // The whole content on the clipboard, as copy() puts a selection there,
+    // whatever is selected; an empty text goes as an empty text, so that a
+    // reader of the clipboard never finds what was there before.
+    void copyAll();
+
 public slots:
     void copy();
     void cut();
@@ -251,6 +259,7 @@ private:
     void objectFileChanged(const QString& path);
     // Selects the embedded object under a point of the viewport, if any.
     bool selectObjectAt(const QPoint& viewportPoint);
+    QMimeData* mimeDataOf(int start, int end) const;
     QMimeData* mimeDataFromSelection() const;
     bool canInsertFrom(const QMimeData* source) const;
     void insertFrom(const QMimeData* source);

@@ -5,6 +5,9 @@
 #include "platform/ui/accessiblenamer.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/textkeys.h"
+
+#include <QKeyEvent>
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -75,6 +78,13 @@ void Application::terminate()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // A chord that no shortcut took types nothing, in the program's own edits
+    // and in the desktop's dialogs alike.
+    if (event->type() == QEvent::KeyPress && isStrayChord(*static_cast<QKeyEvent*>(event)) &&
+        takesTypedText(receiver)) {
+        event->accept();
+        return true;
+    }
     bool result = false;
     guarded([&] { result = QApplication::notify(receiver, event); });
     return result;

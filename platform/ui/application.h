@@ -1,7 +1,8 @@
 #pragma once
 // The application object: the title every error box carries, and a last guard
 // around event delivery, so that an exception an event handler forgot to guard
-// still reaches the error box instead of unwinding through Qt.
+// still reaches the error box instead of unwinding through Qt. Delivery also
+// drops the stray chords of textkeys.h before any control that takes text.
 
 #include <QApplication>
 #include <QLocale>

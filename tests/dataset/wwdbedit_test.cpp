@@ -2,8 +2,10 @@
 // field's value back, leaving the edit or a post writes its text, the field's
 // size limits it, and a refused post brings the focus to it.
 #include "dataset/wwdbedit.h"
+#include "dataset/wwdbmemo.h"
 #include "tests/dataset/cursorfixture.h"
 #include "tests/support/errorrecorder.h"
+#include "tests/support/keychords.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,6 +198,33 @@ TEST(DBEdit, ARefusedPostPutsTheFocusInTheFieldsEdit)
     EXPECT_EQ(QApplication::focusWidget(), w.title());
     EXPECT_EQ(w.author()->text(), QStringLiteral("Ana"));
     EXPECT_EQ(w.table->State(), dsInsert);
+}
+
+// A chord no shortcut took (Alt+Q, pressed for a menu elsewhere) neither
+// types into the edit or the memo nor puts the row into editing; a character
+// typed with AltGr, as X11 delivers it, does both.
+TEST(DBEdit, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
+{
+    std::vector<KeyChord> chords(std::begin(strayChords), std::end(strayChords));
+    chords.push_back(altGrSlash);
+    for (const KeyChord& c : chords) {
+        SCOPED_TRACE(c.name);
+        CursorFixture f;
+        EditWindow w(f, {"A"});
+        auto* memo = new TwwDBMemo(&w.window);
+        memo->setDataSource(f.source());
+        memo->setDataField(QStringLiteral("Texto"));
+        memo->show();
+        memo->moveCursor(QTextCursor::End);
+        const QString memoBefore = memo->toPlainText();
+        for (QWidget* control : {static_cast<QWidget*>(w.author()), static_cast<QWidget*>(memo)}) {
+            control->setFocus();
+            pressChord(control, c);
+            EXPECT_EQ(w.table->State(), c.types ? dsEdit : dsBrowse);
+        }
+        EXPECT_EQ(w.author()->text(), c.types ? QStringLiteral("Autor A/") : QStringLiteral("Autor A"));
+        EXPECT_EQ(memo->toPlainText(), c.types ? memoBefore + QLatin1Char('/') : memoBefore);
+    }
 }
 
 TEST(DBEdit, OnAReadOnlyTableKeysChangeNothing)

@@ -19,7 +19,9 @@
 #include "ui_wwricheditform.h"
 #include "platform/storage/storage.h"
 #include "tests/library/standindialog.h"
+#include "tests/support/errorrecorder.h"
 #include "tests/support/modalscript.h"
+#include "tests/support/probe.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/tempdir.h"
 #include "ui_cadmemoria.h"
@@ -53,13 +55,24 @@ protected:
     void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
     void makeTable(int rows)
     {
+        std::vector<std::vector<storage::Value>> texts;
+        for (int i = 1; i <= rows; ++i) {
+            const std::string n = std::to_string(i);
+            texts.push_back({"Título " + n, "Autor " + n, "Assunto " + n, "Linha " + n, "{\\rtf1 x}"});
+        }
+        makeTexts(texts);
+    }
+    // A table of the given texts (title, author, subject, first line, text),
+    // in order; their row ids.
+    std::vector<storage::RowId> makeTexts(const std::vector<std::vector<storage::Value>>& rows)
+    {
         storage::Engine& engine = storage::Engine::instance();
         engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
         auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        for (int i = 1; i <= rows; ++i) {
-            const std::string n = std::to_string(i);
-            table->insert(std::nullopt, {"Título " + n, "Autor " + n, "Assunto " + n, "Linha " + n, "{\\rtf1 x}"});
-        }
+        std::vector<storage::RowId> ids;
+        for (const std::vector<storage::Value>& row : rows)
+            ids.push_back(table->insert(std::nullopt, row));
+        return ids;
     }
     std::unique_ptr<TCadMemoria> open()
     {
@@ -128,13 +141,8 @@ TEST_F(CadMemoriaTest, TheEditsShowTheFirstRowAndTakeAtMostTheFieldSizes)
 
 TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Negrito} primeiro\\par}"});
-        table->insert(std::nullopt, {"Dois", "A", "S", "L", "segundo texto"});
-    }
+    makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Negrito} primeiro\\par}"},
+               {"Dois", "A", "S", "L", "segundo texto"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     EXPECT_TRUE(text->hasFocus());
@@ -156,18 +164,35 @@ TEST_F(CadMemoriaTest, TheTextShowsItsRowAllSelectedAfterOpeningMovesAndPosts)
     EXPECT_EQ(text->toolTip(), QStringLiteral("Dê um  duplo Click na caixa do Texto para acessar o editor"));
 }
 
+// A text longer than the view opens all selected on its first lines, and
+// every move shows the next text from its beginning too.
+TEST_F(CadMemoriaTest, ALongTextShowsItsBeginningAllSelected)
+{
+    std::string verses = "{\\rtf1\\ansi ";
+    for (int i = 1; i <= 300; ++i)
+        verses += "Verso " + std::to_string(i) + "\\par ";
+    verses += "}";
+    makeTexts({{"Um", "A", "S", "L", verses}, {"Dois", "A", "S", "L", verses}});
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    for (int move = 0; move < 2; ++move) {
+        SCOPED_TRACE(move);
+        EXPECT_EQ(text->selStart(), 0);
+        EXPECT_EQ(text->selLength(), text->textLength());
+        const QRect first = text->positionRect(0);
+        EXPECT_TRUE(text->viewport()->rect().contains(first.center())) << "the first line is out of view";
+        window->TabMemoria->Next();
+        QApplication::processEvents();
+    }
+}
+
 // A text reached through the locate dialog is shown without being selected
 // (its final move tells nobody it scrolled); the next move selects again.
 TEST_F(CadMemoriaTest, ATextReachedByTheLocateDialogIsNotSelectedUntilTheNextMove)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"});
-        table->insert(std::nullopt, {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"});
-        table->insert(std::nullopt, {"Tres", "Caio", "S", "L", "{\\rtf1\\ansi terceiro texto\\par}"});
-    }
+    makeTexts({{"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"},
+               {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"},
+               {"Tres", "Caio", "S", "L", "{\\rtf1\\ansi terceiro texto\\par}"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     const auto allSelected = [&] { return text->selLength() > 0 && text->selLength() == text->textLength(); };
@@ -255,6 +280,47 @@ TEST_F(CadMemoriaTest, ADoubleClickOrF2OnTheTextOpensTheEditorAndItsSavedTextIsS
     EXPECT_EQ(window->TabMemoria->State(), dsBrowse);
 }
 
+// Another program holds the row: F2, typing and Ctrl+S show the error and
+// keep the editor open with the typed text; once the other program lets the
+// row go, Ctrl+S again stores it.
+TEST_F(CadMemoriaTest, TheEditorStaysOpenWithItsTextWhileAnotherProgramHoldsTheRow)
+{
+    const storage::RowId first = makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi texto guardado\\par}"}}).front();
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    Probe other({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});
+    ASSERT_EQ(other.readLine(), "locked");
+    ErrorRecorder errors;
+    bool stillOpen = false;
+    QString kept;
+    QStringList shown;
+    whenModal<TwwRichEditForm>([&](TwwRichEditForm& editor) {
+        QApplication::setActiveWindow(&editor);
+        editor.RichEdit1->setSelection(0, 0);
+        QTest::keyClicks(editor.RichEdit1, "Novo ");
+        QTest::keyClick(editor.RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        stillOpen = editor.isVisible();
+        kept = editor.RichEdit1->text();
+        shown = errors.messages();
+        other.closeInput();
+        other.wait();
+        QTest::keyClick(editor.RichEdit1, Qt::Key_S, Qt::ControlModifier);
+        if (editor.isVisible())
+            editor.done(QDialog::Rejected);
+    });
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_F2);
+    EXPECT_TRUE(stillOpen) << "the editor closed and its text was lost";
+    EXPECT_EQ(kept, QStringLiteral("Novo texto guardado"));
+    EXPECT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_EQ(window->TabMemoria->State(), dsEdit);
+    EXPECT_EQ(text->text(), QStringLiteral("Novo texto guardado"));
+    window->TabMemoria->Post();
+    auto table = storage::Engine::instance().openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadOnly);
+    EXPECT_THAT(*table->first()->values[4], HasSubstr("Novo texto guardado"));
+}
+
 // Presses "&Memorizar" and answers with the text the memorization window
 // shows, closing it at once; "<none>" when no window came.
 QString memorize(TCadMemoria& window)
@@ -273,12 +339,7 @@ QString memorize(TCadMemoria& window)
 
 TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
 {
-    storage::Engine& engine = storage::Engine::instance();
-    engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
-    {
-        auto table = engine.openTable("Tessalind", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Minha  terra}\\par tem palmeiras\\par}"});
-    }
+    makeTexts({{"Um", "A", "S", "L", "{\\rtf1\\ansi {\\b Minha  terra}\\par tem palmeiras\\par}"}});
     auto window = open();
     TwwDBRichEdit* text = window->controls()->EditaTexto;
     // Right after opening the whole text goes, formatting dropped and runs of
@@ -288,11 +349,6 @@ TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
     // A paragraph selected by hand goes alone.
     text->setSelection(13, 13);
     EXPECT_EQ(memorize(*window), QStringLiteral("tem palmeiras"));
-    // With the caret placed and nothing selected, the clipboard keeps what it
-    // held before, and that is what the window shows.
-    QApplication::clipboard()->setText(QStringLiteral("copiado em outro programa"));
-    text->setSelection(3, 0);
-    EXPECT_EQ(memorize(*window), QStringLiteral("copiado em outro programa"));
     // A text being changed goes as changed, and the row stays in edit state.
     text->setSelection(0, 0);
     QTest::keyClicks(text, "Ah ");
@@ -301,12 +357,67 @@ TEST_F(CadMemoriaTest, MemorizarHandsTheSelectionToANewMemorizationWindow)
     EXPECT_EQ(window->TabMemoria->State(), dsEdit);
 }
 
-TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableStillOpensTheWindow)
+// With nothing selected the whole text goes, never what the clipboard held
+// (an earlier text, or what another program copied); the caret stays.
+TEST_F(CadMemoriaTest, MemorizarWithNothingSelectedHandsTheWholeText)
+{
+    makeTexts({{"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"},
+               {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"}});
+    auto window = open();
+    TwwDBRichEdit* text = window->controls()->EditaTexto;
+    // A click into the text.
+    QApplication::clipboard()->setText(QStringLiteral("senha copiada em outro programa"));
+    text->setSelection(3, 0);
+    EXPECT_EQ(memorize(*window), QStringLiteral("primeiro texto"));
+    EXPECT_EQ(text->selStart(), 3);
+    EXPECT_EQ(text->selLength(), 0);
+    // A text the locate dialog found, shown unselected.
+    QApplication::clipboard()->setText(QStringLiteral("senha copiada em outro programa"));
+    ASSERT_TRUE(LocateFieldValue(window->TabMemoria, QStringLiteral("Autor"), QStringLiteral("Bia"),
+                                 mtExactMatch, false, true));
+    ASSERT_EQ(text->selLength(), 0);
+    EXPECT_EQ(memorize(*window), QStringLiteral("segundo texto"));
+}
+
+TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableOpensTheWindowOnNothing)
 {
     makeTable(0);
     auto window = open();
     QApplication::clipboard()->setText(QStringLiteral("texto anterior"));
-    EXPECT_EQ(memorize(*window), QStringLiteral("texto anterior"));
+    EXPECT_EQ(memorize(*window), QString());
+}
+
+// A chord no shortcut takes types nothing and starts no edit: Alt+D (the
+// main window's menu letter) on the text, selected whole as it opens, Alt+Q
+// in the author, Alt+S in "Vezes" while "Sumir Palavras" is disabled.
+TEST_F(CadMemoriaTest, AStrayChordTypesNothingInTheRegisterOrTheMemorizationWindow)
+{
+    makeTable(2);
+    auto window = open();
+    const Ui::TCadMemoria& ui = *window->controls();
+    const QString text = ui.EditaTexto->text();
+    ASSERT_TRUE(ui.EditaTexto->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(ui.EditaTexto->text(), text);
+    ui.DBEdit2->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(ui.DBEdit2->text(), QStringLiteral("Autor 1"));
+    EXPECT_EQ(window->TabMemoria->State(), dsBrowse);
+
+    QString vezes;
+    QTimer::singleShot(0, [&] {
+        auto* drill = qobject_cast<TTelaMemoria*>(QApplication::activeModalWidget());
+        if (!drill)
+            return;
+        drill->controls()->SpeedButton1->setEnabled(false);  // as during a press
+        drill->controls()->Vezes->setFocus();
+        QTest::keyClick(drill->controls()->Vezes, Qt::Key_S, Qt::AltModifier);
+        vezes = drill->controls()->Vezes->text();
+        drill->close();
+    });
+    ui.SpeedButton1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(vezes, QStringLiteral("5"));
 }
 
 TEST_F(CadMemoriaTest, TheGridListsTheFiveFieldsWithTheirTitles)

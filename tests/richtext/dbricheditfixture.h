@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QWidget>
@@ -127,7 +128,7 @@ protected:
         choose(12, 5, menu.underlineItem());
         QTimer::singleShot(0, edit, [this] {
             TwwFontDialog* d = edit->FontDialog();
-            d->setSelectedFont(QFont(QStringLiteral("Liberation Mono"), 18));
+            d->fontChooser()->setCurrentFont(QFont(QStringLiteral("Liberation Mono"), 18));
             d->colorList()->setCurrentIndex(d->colorList()->findText(QStringLiteral("Red")));
             d->accept();
         });

@@ -133,20 +133,37 @@ TEST_F(OpenEditorTest, AReadOnlyTableOpensTheEditorReadOnly)
     }));
 }
 
-TEST_F(OpenEditorTest, ARowThatCannotBeEditedEndsTheCallAndTheEditorsTextIsLost)
+// "Save and Exit" on a row that cannot be edited (another program holds it)
+// shows the error and leaves the window open with the typed text: the user
+// may try again, or save the text to a file.
+TEST_F(OpenEditorTest, ARowThatCannotBeEditedKeepsTheEditorOpenWithItsText)
 {
     open({"{\\rtf1\\ansi held elsewhere}"});
-    table->BeforeEdit = [](TwwTable*) { throw Exception("The row is being edited in another program"); };
-    EXPECT_THROW(withEditor(*edit,
-                            [](TwwRichEditForm& form, Ui::TwwRichEditForm& ui) {
-                                form.RichEdit1->setSelection(0, 0);
-                                QTest::keyClicks(form.RichEdit1, QStringLiteral("typed "));
-                                ui.SaveExit1->trigger();
-                            }),
-                 Exception);
-    EXPECT_EQ(table->State(), dsBrowse);
-    EXPECT_EQ(edit->text(), QStringLiteral("held elsewhere"));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the window is gone";
+    bool held = true;
+    table->BeforeEdit = [&held](TwwTable*) {
+        if (held)
+            throw Exception("The row is being edited in another program");
+    };
+    bool stillOpen = false;
+    QString kept;
+    QStringList shown;
+    EXPECT_TRUE(withEditor(*edit, [&](TwwRichEditForm& form, Ui::TwwRichEditForm& ui) {
+        form.RichEdit1->setSelection(0, 0);
+        QTest::keyClicks(form.RichEdit1, QStringLiteral("typed "));
+        ui.SaveExit1->trigger();
+        QApplication::processEvents();
+        stillOpen = form.isVisible();
+        kept = form.RichEdit1->text();
+        shown = errors.messages();
+        // The other program lets the row go: the next try stores the text.
+        held = false;
+        ui.SaveExit1->trigger();
+    }));
+    EXPECT_TRUE(stillOpen) << "the window is gone";
+    EXPECT_EQ(kept, QStringLiteral("typed held elsewhere"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("The row is being edited in another program")});
+    EXPECT_EQ(table->State(), dsEdit);
+    EXPECT_EQ(edit->text(), QStringLiteral("typed held elsewhere"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QTest>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QPalette>
@@ -122,13 +126,11 @@ TEST_F(RichEditCommandsTest, TheFontDialogAppliesWhatWasChosenOnOK)
     for (const Case c : {Case{false, "Green", true, true, false}, Case{true, nullptr, true, true, false},
                          Case{true, "Green", false, false, true}}) {
         edit.setSelection(0, 7);
-        QFont seen;
         int seenColour = -2;
         QTimer::singleShot(0, &edit, [&] {
             TwwFontDialog* d = edit.FontDialog();
-            seen = d->SelectedFont();
             seenColour = d->colorList()->currentIndex();
-            d->setSelectedFont(QFont(QStringLiteral("Liberation Serif"), 20, QFont::Bold, true));
+            d->fontChooser()->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 20, QFont::Bold, true));
             if (c.colour)
                 d->colorList()->setCurrentIndex(d->colorList()->findText(QString::fromLatin1(c.colour)));
             if (c.ok)
@@ -162,17 +164,99 @@ TEST_F(RichEditCommandsTest, TheFontDialogOpensOnTheSelectionsFont)
     edit.SetSelectionColor(QColor(Qt::red));
     edit.setSelection(4, 3);
     QFont seen;
+    QString face;
     QString colour;
     QTimer::singleShot(0, &edit, [&] {
-        seen = edit.FontDialog()->SelectedFont();
+        seen = edit.FontDialog()->fontChooser()->currentFont();
+        face = edit.FontDialog()->faceField()->text();
         colour = edit.FontDialog()->colorList()->currentText();
         edit.FontDialog()->reject();
     });
     edit.ShowFontDialog();
+    EXPECT_EQ(face, "Liberation Mono");
     EXPECT_EQ(seen.family(), "Liberation Mono");
     EXPECT_EQ(seen.pointSize(), 14);
     EXPECT_TRUE(seen.underline());
     EXPECT_EQ(colour, "Red");
+}
+
+// The faces the program's texts use are often not installed ("MS Sans
+// Serif", "Arial": substitutes show them). The dialog shows the face by its
+// own name with the selection's style, and OK changes only what the user
+// changed: nothing at all, or the size alone.
+TEST_F(RichEditCommandsTest, TheFontDialogKeepsWhatTheUserLeftAlone)
+{
+    for (const char* faceName : {"MS Sans Serif", "Arial", "Liberation Serif"}) {
+        for (const int newSize : {0, 16}) {
+            const QString face = QString::fromLatin1(faceName);
+            SCOPED_TRACE(std::string(faceName) + (newSize ? ", size changed" : ", nothing changed"));
+            edit.setText(QStringLiteral("one two three"));
+            edit.setSelection(4, 3);
+            edit.SetSelectionFace(face);
+            edit.SetSelectionSize(12);
+            edit.ToggleCharEffect(ceBold, true);
+            edit.ToggleCharEffect(ceItalic, true);
+            edit.SetSelectionColor(QColor(Qt::red));
+            edit.setSelection(4, 3);
+            QString shownFace;
+            QFont shown;
+            QTimer::singleShot(0, &edit, [&] {
+                TwwFontDialog* d = edit.FontDialog();
+                shownFace = d->faceField()->text();
+                shown = d->fontChooser()->currentFont();
+                if (newSize) {
+                    for (QLineEdit* field : d->fontChooser()->findChildren<QLineEdit*>())
+                        if (qobject_cast<const QIntValidator*>(field->validator()))
+                            field->setText(QString::number(newSize));
+                }
+                d->accept();
+            });
+            edit.ShowFontDialog();
+            EXPECT_EQ(shownFace, face);
+            EXPECT_TRUE(shown.bold());
+            EXPECT_TRUE(shown.italic());
+            EXPECT_EQ(shown.pointSize(), 12);
+            const CharFormat two = formatAt(4, 3);
+            EXPECT_EQ(two.face, face);
+            EXPECT_TRUE(two.bold);
+            EXPECT_TRUE(two.italic);
+            EXPECT_FALSE(two.underline);
+            EXPECT_EQ(two.color, QColor(Qt::red));
+            EXPECT_EQ(two.sizeTwips, (newSize ? newSize : 12) * 20);
+            EXPECT_FALSE(formatAt(0, 3).bold);
+        }
+    }
+}
+
+// Enter and Escape in the face field close the dialog as OK and Cancel; the
+// chooser inside is there again at the next opening.
+TEST_F(RichEditCommandsTest, EnterAndEscapeInTheFontDialogAreItsOKAndCancel)
+{
+    edit.SetSelectionFace(QStringLiteral("Liberation Mono"));
+    edit.setSelection(4, 3);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter");
+        bool chooserShown = false;
+        QTimer::singleShot(0, &edit, [&] {
+            TwwFontDialog* d = edit.FontDialog();
+            chooserShown = d->fontChooser()->isVisible();
+            // A face picked from the list, then the key in the face field.
+            d->fontChooser()->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 12));
+            QApplication::setActiveWindow(d);
+            d->faceField()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), key);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                d->reject();
+            }
+        });
+        edit.ShowFontDialog();
+        EXPECT_TRUE(chooserShown);
+        EXPECT_EQ(formatAt(4, 3).face,
+                  key == Qt::Key_Return ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Mono"));
+        edit.SetSelectionFace(QStringLiteral("Liberation Mono"));
+        edit.setSelection(4, 3);
+    }
 }
 
 TEST_F(RichEditCommandsTest, HighlightOnAndOffCollapsesTheSelection)

@@ -4,8 +4,10 @@
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwfinddialog.h"
+#include "tests/support/keychords.h"
 
 #include <QClipboard>
+#include <QFontDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
@@ -98,6 +100,48 @@ TEST_F(DBRichEditTest, TheChangingKeysStartEditing)
             EXPECT_NE(edit->text(), "abc") << c.key;
         }
     }
+}
+
+// With the whole text selected, as the register window leaves it, a stray
+// chord must not replace it nor put the row into editing; a character typed
+// with AltGr (the group switch on X11) types as any other.
+TEST_F(DBRichEditTest, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
+{
+    std::vector<KeyChord> chords(std::begin(strayChords), std::end(strayChords));
+    chords.push_back(altGrSlash);
+    for (const KeyChord& c : chords) {
+        SCOPED_TRACE(c.name);
+        openWith({"{\\rtf1\\ansi {\\b Minha terra}}"});
+        edit->setFocus();
+        edit->selectAll();
+        // Keys reach the widget that has the focus, the control's text view.
+        pressChord(edit->focusProxy(), c);
+        EXPECT_EQ(table->State(), c.types ? dsEdit : dsBrowse);
+        EXPECT_EQ(edit->text(), c.types ? QStringLiteral("/") : QStringLiteral("Minha terra"));
+    }
+    EXPECT_EQ(errors.messages(), QStringList());
+}
+
+// A long text is read once per move: the row read again as it was (a grid
+// making room for more rows) reads nothing, while a cancel that drops typing,
+// or another row, reads its field.
+TEST_F(DBRichEditTest, ARowReadAgainAsItWasLoadedIsNotReadAgain)
+{
+    openWith({"{\\rtf1\\ansi {\\b one} text}", "{\\rtf1\\ansi two}"});
+    const int reads = edit->reads;
+    table->setBufferCount(12);
+    EXPECT_EQ(edit->reads, reads);
+    EXPECT_EQ(edit->text(), QStringLiteral("one text"));
+
+    edit->setSelection(0, 0);
+    type(QStringLiteral("x"));
+    table->Cancel();
+    EXPECT_EQ(edit->reads, reads + 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("one text"));
+    table->Next();
+    EXPECT_EQ(edit->reads, reads + 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("two"));
+    EXPECT_EQ(errors.messages(), QStringList());
 }
 
 TEST_F(DBRichEditTest, PostAndLeavingTheControlStoreTheText)
@@ -413,7 +457,7 @@ TEST_F(DBRichEditFontTest, TheFontDialogStartsEditingOnlyOnOK)
     for (const bool ok : {false, true}) {
         edit->setSelection(0, 4);
         QTimer::singleShot(0, edit, [this, ok] {
-            edit->FontDialog()->setSelectedFont(QFont(QStringLiteral("Liberation Serif"), 16));
+            edit->FontDialog()->fontChooser()->setCurrentFont(QFont(QStringLiteral("Liberation Serif"), 16));
             ok ? edit->FontDialog()->accept() : edit->FontDialog()->reject();
         });
         edit->ShowFontDialog();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -250,6 +253,24 @@ TEST(RichEditClipboard, CopyOffersRtfAndPlainTextAndPasteKeepsFormats)
 
     clipboard->clear();
     EXPECT_FALSE(target.canPaste());
+}
+
+TEST(RichEditClipboard, CopyAllTakesTheWholeTextWhateverIsSelected)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    RichEdit edit;
+    edit.streamIn(boldRtf, RichEdit::Stream::Rtf);
+    edit.setSelection(3, 0);
+    clipboard->setText(QStringLiteral("copied elsewhere"));
+    edit.copyAll();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("plain bold end\r\nsecond"));
+    EXPECT_TRUE(clipboard->mimeData()->data(QStringLiteral("text/rtf")).contains("\\b"));
+    EXPECT_EQ(edit.selStart(), 3);
+    EXPECT_EQ(edit.selLength(), 0);
+
+    RichEdit empty;
+    empty.copyAll();
+    EXPECT_EQ(clipboard->text(), QString()) << "an empty text leaves nothing of what was there";
 }
 
 TEST(RichEditClipboard, AReadOnlyControlTakesProgramTextAndCopiesButTakesNoEdits)
@@ -553,6 +574,57 @@ TEST(RichEditFormats, JustifiedParagraphsShowJustifiedOnScreen)
         edges[int(align == ParaFormat::Align::Justify)] = firstLineRightEdge(edit);
     }
     EXPECT_GT(edges[1], edges[0] + 4) << "the justified line reaches further right than the ragged one";
+}
+
+// How many pixels of the control, as drawn, are near a colour.
+int pixelsOf(const QImage& shot, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+// The whole text selected and the focus elsewhere, as the register window
+// leaves its text while the user browses: a hidden selection leaves the
+// text's red words and yellow highlight to be seen; a shown one (the editor
+// window's) is highlighted; with the focus, the selection shows.
+TEST(RichEditSelection, AHiddenSelectionLeavesTheTextsOwnColoursToBeSeen)
+{
+    const QByteArray coloured = R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;\red255\green255\blue0;})"
+                                R"(\f0\fs40 {\cf1 vermelho} {\highlight2 amarelo}\par})";
+    const QColor red(255, 0, 0), yellow(255, 255, 0);
+    QWidget window;
+    RichEdit edit(&window);
+    edit.setGeometry(0, 0, 400, 120);
+    auto* elsewhere = new QWidget(&window);
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    elsewhere->setGeometry(0, 130, 20, 20);
+    edit.streamIn(coloured, RichEdit::Stream::Rtf);
+    window.resize(400, 160);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QColor highlight = edit.palette().color(QPalette::Active, QPalette::Highlight);
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "shown");
+        edit.setHideSelection(hide);
+        edit.selectAll();
+        elsewhere->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(edit.hasFocus());
+        const QImage shot = edit.viewport()->grab().toImage();
+        EXPECT_EQ(pixelsOf(shot, red) > 20, hide);
+        EXPECT_EQ(pixelsOf(shot, yellow) > 200, hide);
+        EXPECT_EQ(pixelsOf(shot, highlight) > 200, !hide);
+    }
+    edit.setFocus();
+    QApplication::processEvents();
+    EXPECT_GT(pixelsOf(edit.viewport()->grab().toImage(), highlight), 200) << "with the focus the selection shows";
 }
 
 TEST(RichEditFind, ForwardsInARangeWithMatchCaseAndWholeWord)
