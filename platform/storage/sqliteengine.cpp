@@ -93,9 +93,13 @@ SqliteEngine::SqliteEngine()
 #endif
 }
 
-std::map<std::string, std::string> SqliteEngine::aliases() const { return EngineConfig::load().aliases(); }
+std::map<std::string, std::string> SqliteEngine::aliases() const
+{
+    const std::shared_ptr<const EngineConfig> config = EngineConfig::current();
+    return {config->aliases().begin(), config->aliases().end()};
+}
 
-bool SqliteEngine::usingDefaultConfiguration() const { return EngineConfig::load().isDefault(); }
+bool SqliteEngine::usingDefaultConfiguration() const { return EngineConfig::current()->isDefault(); }
 
 void SqliteEngine::setAlias(const std::string& name, const std::string& directory)
 {
@@ -115,7 +119,7 @@ std::string SqliteEngine::resolveDatabase(const std::string& databaseName) const
 {
     if (isDirectoryName(databaseName))
         return std::filesystem::absolute(databaseName).lexically_normal().string();
-    const auto directory = EngineConfig::load().alias(databaseName);
+    const auto directory = EngineConfig::current()->alias(databaseName);
     if (!directory)
         throw EngineError(code::AliasNotFound, "Unknown database alias", {"Alias: " + databaseName});
     return *directory;
