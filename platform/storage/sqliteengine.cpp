@@ -266,6 +266,9 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
 {
     const Place p = existingTable(databaseName, tableName);
     SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
+    // Kept from the start, so that not even a failure below takes them
+    // from a reader who may not write the directory.
+    db.keepSideFiles();
     db.exec("PRAGMA synchronous=FULL");
     const TableLayout layout = TableLayout::read(db);
     const int index = layout.fieldIndex(field);

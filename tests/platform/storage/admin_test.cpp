@@ -1,13 +1,16 @@
 // The engine's commands of the administrator tool, run as a user would.
 #include "platform/storage/storage.h"
+#include "tests/support/asuser.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace storage;
 using ::testing::HasSubstr;
@@ -124,6 +127,36 @@ TEST_F(AdminTest, CheckSaysOkOrNamesEachProblem)
         EXPECT_EQ(damaged.status, 1) << c.damage;
         EXPECT_THAT(damaged.err, HasSubstr(c.problem)) << c.damage;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A table in a directory its reader may not write is read through the -wal
+// and -shm files the last writer left: no command may take them away, not
+// even one that fails.
+TEST_F(AdminTest, CommandsKeepTheSideFilesAReaderNeeds)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    makeTable();
+    const auto sideFiles = [&] {
+        return std::filesystem::exists(dir.file("T.DB-wal")) && std::filesystem::exists(dir.file("T.DB-shm"));
+    };
+    ASSERT_TRUE(sideFiles());
+    for (const char* command : {"table set-picture Livros T.DB Titulo '&*?'", "table set-picture Livros T.DB Titulo ''",
+                                "table set-picture Livros T.DB Nada '#'", "table set-picture Livros T.DB Titulo '{a,b'",
+                                "table info Livros T.DB", "table check Livros T.DB"}) {
+        admin(command);
+        EXPECT_TRUE(sideFiles()) << command;
+    }
+    EXPECT_EQ(admin("table set-picture Livros T.DB Titulo '&*?'").status, 0);
+    ::chmod(dir.file("T.DB").c_str(), 0644);
+    EXPECT_EQ(asUserWithoutWriteRights([&]() -> std::string {
+                  auto table = Engine::instance().openTable("Livros", "T.DB", OpenMode::ReadOnly);
+                  return table->rowCount() == 2 && table->schema().pictures.size() == 1 ? "" : "not the rows written";
+              }),
+              "");
 }
 
 }  // namespace
