@@ -117,6 +117,13 @@ TEST_F(AdminTest, CheckSaysOkOrNamesEachProblem)
                          Case{"UPDATE tess_table SET value = 7 WHERE key = 'rows'",
                               "The recorded row count differs from the 2 rows stored"},
                          Case{"DROP INDEX tess_index_1", "Index 'ByTitulo' is missing"},
+                         // Required values that are gone, as another program may leave them.
+                         Case{"DELETE FROM tess_memo2", "Row 1: the memo of required field 'Texto' is missing\n"
+                                                        "Row 2: the memo of required field 'Texto' is missing"},
+                         Case{"UPDATE tess_memo2 SET bytes = x'' WHERE id = 2",
+                              "Row 2: required field 'Texto' has no value"},
+                         Case{"UPDATE tess_rows SET v1 = NULL, k1 = NULL WHERE id = 1",
+                              "Row 1: required field 'Titulo' has no value"},
                          Case{"DELETE FROM tess_table WHERE key = 'format'", "no table format mark"}}) {
         std::filesystem::remove(dir.file("T.DB"));
         std::filesystem::remove(dir.file("T.DB-wal"));
