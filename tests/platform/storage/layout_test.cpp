@@ -169,6 +169,8 @@ TEST_F(FirstLayout, OpensReadOnlyAsItIs)
     EXPECT_EQ(table->rowNumber(table->last()->id), 4);
     EXPECT_EQ(table->rowAt(3)->values[0], "T\xC3\xADtulo 3");
     EXPECT_EQ(*table->locate({4}, {rtf(3)}, {false, false}), 3);
+    EXPECT_EQ(table->valueSize(3, 4), std::int64_t(rtf(3).size())) << "a memo inside the row";
+    EXPECT_EQ(table->valueSize(2, 4), 0);
     EXPECT_EQ(version(), 1);
 }
 
