@@ -2,16 +2,19 @@
 #include "platform/storage/engineconfig.h"
 #include "platform/storage/engineloader.h"
 #include "platform/storage/storage.h"
+#include "tests/support/fuzzdictionary.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +241,25 @@ TEST(EngineConfigTest, AliasesSetThroughTheEngineAreSavedAndSeenAtOnce)
         EXPECT_THROW(engine.setAlias(name, directory), EngineError) << name << " " << directory;
     }
     EXPECT_EQ(EngineConfig::load().aliases().size(), 1u);
+}
+
+// The configuration's fuzz target reaches the parser's sections and keys
+// through its dictionary: every section header and key the engine writes.
+TEST(EngineConfigTest, TheFuzzersDictionaryHoldsEverySectionAndKey)
+{
+    const std::vector<std::string> dictionary = fuzzDictionary(TESS_SOURCE_DIR "/fuzz/dictionaries/engine_config.dict");
+    EngineConfig config = EngineConfig::parse("[Engine]\nDLLPATH=/opt/lib\n", "f.ini");
+    config.setAlias("Tessalind", "/x");
+    std::istringstream written(config.serialize());
+    int seen = 0;
+    for (std::string line; std::getline(written, line);) {
+        if (line.empty() || line[0] == ';' || line.rfind("Tessalind=", 0) == 0)
+            continue;
+        const std::string piece = line[0] == '[' ? line : line.substr(0, line.find('=') + 1);
+        EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), piece), dictionary.end()) << piece;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3) << "[Aliases], [Engine] and DLLPATH=";
 }
 
 TEST(EngineLoaderTest, SearchesTheConfiguredThenTheProgramsDirectoryNeverTheCurrentOne)
