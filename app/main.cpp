@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/menuprincipal.h"
 #include "library/wwrecorddialogs.h"
+#include "platform/richedit/objectfolder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/displayguard.h"
 #include "resources/resources.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     // Ties the windows to tessalind.desktop, so that a desktop's task bar
     // shows the menu entry's name and icon for them.
     Application::setDesktopFileName(QStringLiteral("tessalind"));
+    // Files of embedded objects that an earlier run, killed, left behind.
+    ObjectFolder::removeStale();
 
     // The texts table is not opened here: the register window opens it.
     TMenuPrincipal mainWindow;

@@ -211,23 +211,34 @@ void TwwTable::bindFields()
         }
         m_dynamicFields = true;
     }
+    std::vector<int> columns;
+    try {
+        columns = FieldColumns(schema);
+    } catch (...) {
+        unbindFields();
+        throw;
+    }
+    for (std::size_t f = 0; f < m_fields.size(); ++f)
+        m_fields[f]->m_column = columns[f];
+}
+
+std::vector<int> TwwTable::FieldColumns(const storage::TableSchema& schema) const
+{
+    std::vector<int> columns;
     for (TField* field : m_fields) {
         int column = -1;
         for (std::size_t i = 0; i < schema.fields.size(); ++i)
             if (QString::fromStdString(schema.fields[i].name).compare(field->FieldName(), Qt::CaseInsensitive) == 0)
                 column = int(i);
-        if (column < 0) {
-            unbindFields();
+        if (column < 0)
             throw error(QStringLiteral("Field '%1' not found").arg(field->FieldName()));
-        }
         const storage::FieldType actual = schema.fields[std::size_t(column)].type;
-        if (actual != field->DataType()) {
-            unbindFields();
+        if (actual != field->DataType())
             throw error(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
                             .arg(field->FieldName(), typeName(field->DataType()), typeName(actual)));
-        }
-        field->m_column = column;
+        columns.push_back(column);
     }
+    return columns;
 }
 
 void TwwTable::unbindFields()

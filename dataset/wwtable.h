@@ -221,6 +221,10 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     TField* FindField(const QString& name) const;  // case-insensitive; nullptr
     TField* FieldByName(const QString& name) const;  // "Field '%s' not found"
+    // The column of a table of `schema` that each field stands for, in field
+    // order, as Open binds them; raises Open's error for a field the schema
+    // lacks or has with another type.
+    std::vector<int> FieldColumns(const storage::TableSchema& schema) const;
     // Runs `change` with the layout notification held back, then tells the
     // controls once when the field list's layout changed meanwhile, so that a
     // control rearranging many fields is not rebuilt at each step.

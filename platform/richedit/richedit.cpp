@@ -2,6 +2,7 @@
 
 #include "platform/richedit/codepage.h"
 #include "platform/richedit/documentunits.h"
+#include "platform/richedit/objectfolder.h"
 #include "platform/richedit/pageformatter.h"
 #include "platform/richedit/plaintext.h"
 #include "platform/richedit/rtfreader.h"
@@ -1044,7 +1045,9 @@ void RichEdit::doObjectVerb(int index)
     if (!object || index < 0 || index >= int(objectVerbs().size()))
         throw Exception("Invalid Verb");
     if (!m_objectDir) {
-        m_objectDir = std::make_unique<QTemporaryDir>();
+        // Inside the process's private folder, which goes however the
+        // program ends; this one goes with the control.
+        m_objectDir = std::make_unique<QTemporaryDir>(ObjectFolder::path() + QStringLiteral("/edit-XXXXXX"));
         if (!m_objectDir->isValid())
             throw Exception("cannot make a folder for the object's file");
         m_watcher = new QFileSystemWatcher(this);

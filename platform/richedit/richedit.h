@@ -208,7 +208,8 @@ public:
     // desktop's program for it) and watches the file: when it is saved, the
     // object takes its new bytes and objectChanged() is emitted. The file is
     // made new at each opening, in a folder of its own inside a private
-    // folder of the control's, under the last part of the object's name.
+    // folder of the control's (in the process's, ObjectFolder), under the
+    // last part of the object's name.
     void doObjectVerb(int index);
     using Opener = std::function<bool(const QString& path)>;
     void setObjectOpener(Opener opener) { m_opener = std::move(opener); }

@@ -1279,6 +1279,14 @@ bool Parser::formatWord(Word word, bool hasParam, int p, RtfChars& c, RtfParagra
 
 }  // namespace
 
+std::vector<std::string> RtfReader::controlWords()
+{
+    std::vector<std::string> out;
+    for (const auto& [name, info] : words())
+        out.emplace_back(name);
+    return out;
+}
+
 bool RtfReader::looksLikeRtf(const QByteArray& bytes)
 {
     qsizetype i = 0;

@@ -19,6 +19,9 @@
 
 #include <QByteArray>
 
+#include <string>
+#include <vector>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -38,4 +41,9 @@ public:
     // text after the last of them stays in a paragraph of the format the
     // selection's last paragraph had.
     static void readInto(const QByteArray& bytes, QTextCursor& cursor);
+
+    // The control words the reader acts on, destinations it drops whole
+    // included, without their backslash, in no particular order: for what
+    // makes RTF to test the reader with (the fuzzers' dictionary).
+    static std::vector<std::string> controlWords();
 };

@@ -2,14 +2,18 @@
 
 #include "platform/storage/filesync.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,21 +46,25 @@ std::string trim(const std::string& s)
     return s.substr(begin, end - begin + 1);
 }
 
-bool sameName(const std::string& a, const std::string& b)
+unsigned char asciiLower(char c)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
 }
+
+// -1, 0 or 1 as `a` sorts before, with or after `b` without regard to ASCII case.
+int compareNames(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = asciiLower(a[i]), y = asciiLower(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool sameName(std::string_view a, std::string_view b) { return compareNames(a, b) == 0; }
 
 [[noreturn]] void invalid(const std::string& what, const std::string& origin, int line = 0)
 {
@@ -74,6 +82,10 @@ std::string aliasProblem(const std::string& name, const std::string& directory)
         return "An alias name cannot be empty or begin or end with blanks";
     if (name.find_first_of("=[]:/\\;#\n\r") != std::string::npos)
         return "An alias name cannot hold any of = [ ] : / \\ ; # or a line break";
+    if (name.size() > EngineConfig::kMaxNameBytes)
+        return "An alias name cannot be longer than " + std::to_string(EngineConfig::kMaxNameBytes) + " bytes";
+    if (!Utf8::decode(name))
+        return "An alias name must be UTF-8 text";
     if (directory.empty() || directory[0] != '/')
         return "An alias directory must be an absolute path";
     if (directory.find_first_of("\n\r") != std::string::npos || trim(directory) != directory)
@@ -96,26 +108,164 @@ std::string EngineConfig::defaultDataDirectory()
     return xdgDir("XDG_DATA_HOME", ".local/share") + "/tessalind";
 }
 
-EngineConfig EngineConfig::load()
+bool EngineConfig::NameLess::operator()(const std::string& a, const std::string& b) const
+{
+    return compareNames(a, b) < 0;
+}
+
+namespace {
+
+// What tells one state of the configuration file from another.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
+    {
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified) &&
+               same(changed, o.changed);
+    }
+};
+
+// A file's times have the precision of the file system (a second on some)
+// and of the kernel's clock tick: a change made within that long of an
+// earlier one may leave its state as it was. The state of a file changed
+// this recently is not trusted: its bytes are read again and compared.
+constexpr std::int64_t kUntrustedNanoseconds = 2'000'000'000;
+
+bool changedRecently(const struct stat& st)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) < kUntrustedNanoseconds;
+}
+
+// The configuration last parsed, with the path, the state and the bytes of
+// the file it was parsed from.
+struct Cache {
+    std::mutex mutex;
+    std::string path;
+    std::optional<FileStamp> stamp;
+    bool trusted = false;  // whether the state alone tells that the file is unchanged
+    std::string text;
+    std::shared_ptr<const EngineConfig> config;
+};
+
+Cache& cache()
+{
+    static Cache* const instance = new Cache;  // used until the process ends
+    return *instance;
+}
+
+[[noreturn]] void cannotRead(const std::string& path, const std::string& what)
+{
+    throw EngineError(code::FileError, "Cannot read the engine configuration: " + what, {"File: " + path});
+}
+
+void refuseUnlessRegular(const struct stat& st, const std::string& path)
+{
+    if (!S_ISREG(st.st_mode))
+        throw EngineError(code::FileError,
+                          std::string("The engine configuration is not a file: it is ") +
+                              (S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a pipe"
+                                                                    : S_ISSOCK(st.st_mode) ? "a socket"
+                                                                                           : "a device"),
+                          {"File: " + path});
+}
+
+[[noreturn]] void tooLarge(const std::string& path)
+{
+    throw EngineError(code::FileError,
+                      "The engine configuration is larger than " +
+                          std::to_string(EngineConfig::kMaxFileBytes >> 20) + " MiB",
+                      {"File: " + path});
+}
+
+// The bytes of a regular file of `size` bytes, read to its end: never more
+// than kMaxFileBytes, should it grow while it is read.
+std::string readText(int fd, std::size_t size, const std::string& path)
+{
+    if (size > EngineConfig::kMaxFileBytes)
+        tooLarge(path);
+    std::string text(size + 1, '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == text.size()) {
+            if (text.size() > EngineConfig::kMaxFileBytes)
+                tooLarge(path);
+            text.resize(std::min(text.size() * 2, EngineConfig::kMaxFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotRead(path, std::strerror(errno));
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    text.resize(done);
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<const EngineConfig> EngineConfig::current()
 {
     const std::string path = configPath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            EngineConfig config;
-            config.m_aliases["Tessalind"] = defaultDataDirectory();
-            return config;
-        }
-        throw EngineError(code::FileError,
-                          std::string("Cannot read the engine configuration: ") + std::strerror(errno),
-                          {"File: " + path});
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            cannotRead(path, std::strerror(errno));
+        auto config = std::make_shared<EngineConfig>();
+        config->m_aliases["Tessalind"] = defaultDataDirectory();
+        return config;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw EngineError(code::FileError, "Cannot read the engine configuration", {"File: " + path});
-    return parse(text.str(), path);
+    // Refused before it is opened: opening a pipe would wait for a writer.
+    refuseUnlessRegular(st, path);
+    Cache& c = cache();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.config && c.trusted && c.path == path && c.stamp == FileStamp(st))
+        return c.config;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        cannotRead(path, std::strerror(errno));
+    try {
+        // The state of what is read is taken before it is read: a change
+        // made meanwhile gives another state, read again at the next call.
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            cannotRead(path, std::strerror(error));
+        }
+        refuseUnlessRegular(st, path);
+        std::string text = readText(fd, std::size_t(st.st_size), path);
+        ::close(fd);
+        if (!c.config || c.path != path || c.text != text) {
+            c.config = std::make_shared<const EngineConfig>(parse(text, path));
+            c.path = path;
+            c.text = std::move(text);
+        }
+        c.stamp = FileStamp(st);
+        c.trusted = !changedRecently(st);
+        return c.config;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
+
+EngineConfig EngineConfig::load() { return *current(); }
 
 EngineConfig EngineConfig::parse(const std::string& text, const std::string& origin)
 {
@@ -123,10 +273,15 @@ EngineConfig EngineConfig::parse(const std::string& text, const std::string& ori
     config.m_default = false;
     if (text.find('\0') != std::string::npos)
         invalid("The engine configuration is not a text file", origin);
-    std::istringstream in(text);
-    std::string raw, section;
+    // A byte-order mark, as some editors write at the start of a UTF-8 file.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t at = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    std::string section;
     int lineNumber = 0;
-    while (std::getline(in, raw)) {
+    while (at < text.size()) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const std::string raw = text.substr(at, lineEnd - at);
+        at = lineEnd + 1;
         ++lineNumber;
         const std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#')
@@ -147,9 +302,8 @@ EngineConfig EngineConfig::parse(const std::string& text, const std::string& ori
         if (sameName(section, "Aliases")) {
             if (const std::string problem = aliasProblem(key, value); !problem.empty())
                 invalid(problem, origin, lineNumber);
-            if (config.find(key) != config.m_aliases.end())
+            if (!config.m_aliases.emplace(key, value).second)
                 invalid("Alias '" + key + "' is defined twice", origin, lineNumber);
-            config.m_aliases[key] = value;
         } else if (sameName(section, "Engine") && sameName(key, "DLLPATH")) {
             if (!value.empty())
                 config.m_dllPath = value;
@@ -159,17 +313,9 @@ EngineConfig EngineConfig::parse(const std::string& text, const std::string& ori
     return config;
 }
 
-std::map<std::string, std::string>::const_iterator EngineConfig::find(const std::string& name) const
-{
-    for (auto it = m_aliases.begin(); it != m_aliases.end(); ++it)
-        if (sameName(it->first, name))
-            return it;
-    return m_aliases.end();
-}
-
 std::optional<std::string> EngineConfig::alias(const std::string& name) const
 {
-    const auto it = find(name);
+    const auto it = m_aliases.find(name);
     if (it == m_aliases.end())
         return std::nullopt;
     return it->second;
@@ -183,19 +329,16 @@ void EngineConfig::setAlias(const std::string& name, const std::string& director
             context.push_back("Directory: " + directory);
         throw EngineError(code::InvalidConfiguration, problem, context);
     }
-    const auto it = find(name);
-    if (it != m_aliases.end())
-        m_aliases.erase(it);
+    // The name as now written, with its case.
+    m_aliases.erase(name);
     m_aliases[name] = directory;
     m_default = false;
 }
 
 void EngineConfig::removeAlias(const std::string& name)
 {
-    const auto it = find(name);
-    if (it == m_aliases.end())
+    if (m_aliases.erase(name) == 0)
         throw EngineError(code::AliasNotFound, "Unknown database alias", {"Alias: " + name});
-    m_aliases.erase(it);
     m_default = false;
 }
 
@@ -209,9 +352,34 @@ std::string EngineConfig::serialize() const
     return out;
 }
 
+namespace {
+
+// The file a configuration path stands for: the path itself, or the file
+// its symbolic links lead to (which need not exist yet), so that saving
+// replaces that file and leaves the links as they are.
+std::filesystem::path linkTarget(const std::string& path)
+{
+    std::filesystem::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+            return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            throw EngineError(code::FileError, "Cannot write the engine configuration: " + ec.message(),
+                              {"File: " + path});
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    throw EngineError(code::FileError, std::string("Cannot write the engine configuration: ") + std::strerror(ELOOP),
+                      {"File: " + path});
+}
+
+}  // namespace
+
 void EngineConfig::save() const
 {
-    const std::filesystem::path path = configPath();
+    const std::string shown = configPath();
+    const std::filesystem::path path = linkTarget(shown);
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -222,11 +390,23 @@ void EngineConfig::save() const
         ::unlink(temp.c_str());
         throw EngineError(code::FileError,
                           std::string(what) + " the engine configuration: " + std::strerror(err),
-                          {"File: " + path.string()});
+                          {"File: " + shown});
     };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         fail("Cannot write");
+    // The new file keeps the old one's permissions, and its owner where this
+    // process may give it (an administrator changing a user's file).
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) {
+            ::close(fd);
+            fail("Cannot write");
+        }
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not allowed: the file becomes this user's, as any edit of it would.
+        }
+    }
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -94,9 +94,13 @@ SqliteEngine::SqliteEngine()
 #endif
 }
 
-std::map<std::string, std::string> SqliteEngine::aliases() const { return EngineConfig::load().aliases(); }
+std::map<std::string, std::string> SqliteEngine::aliases() const
+{
+    const std::shared_ptr<const EngineConfig> config = EngineConfig::current();
+    return {config->aliases().begin(), config->aliases().end()};
+}
 
-bool SqliteEngine::usingDefaultConfiguration() const { return EngineConfig::load().isDefault(); }
+bool SqliteEngine::usingDefaultConfiguration() const { return EngineConfig::current()->isDefault(); }
 
 void SqliteEngine::setAlias(const std::string& name, const std::string& directory)
 {
@@ -116,7 +120,7 @@ std::string SqliteEngine::resolveDatabase(const std::string& databaseName) const
 {
     if (isDirectoryName(databaseName))
         return std::filesystem::absolute(databaseName).lexically_normal().string();
-    const auto directory = EngineConfig::load().alias(databaseName);
+    const auto directory = EngineConfig::current()->alias(databaseName);
     if (!directory)
         throw EngineError(code::AliasNotFound, "Unknown database alias", {"Alias: " + databaseName});
     return *directory;
@@ -255,6 +259,9 @@ void SqliteEngine::setPicture(const std::string& databaseName, const std::string
     const Place p = existingTable(databaseName, tableName);
     SqliteTable::checkWritable(p.path, p.context);
     SqliteDb db(p.path, SqliteDb::Mode::ReadWrite, p.context);
+    // Kept from the start, so that not even a failure below takes them
+    // from a reader who may not write the directory.
+    db.keepSideFiles();
     db.exec("PRAGMA synchronous=FULL");
     const TableLayout layout = TableLayout::read(db);
     const int index = layout.fieldIndex(field);

@@ -511,6 +511,28 @@ std::optional<Row> SqliteTable::skipFar(RowId id, std::int64_t place, std::int64
     return row;
 }
 
+std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
+{
+    if (field < 0 || std::size_t(field) >= m_layout->fieldCount())
+        fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
+    const std::size_t i = std::size_t(field);
+    // SQLite answers length() of a blob column from the record's header,
+    // without reading the blob; the length of a text counts characters, so
+    // a text (never long) is taken as bytes first.
+    std::string length;
+    if (!m_layout->isMemo(i))
+        length = "length(CAST(" + TableLayout::valueColumn(i) + " AS BLOB))";
+    else if (m_layout->inRow(i))
+        length = "length(" + TableLayout::valueColumn(i) + ")";
+    else
+        length = "(SELECT length(bytes) FROM " + TableLayout::memoTable(i) + " WHERE id = tess_rows.id)";
+    Statement st = m_db->prepare("SELECT coalesce(" + length + ", 0) FROM tess_rows WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step())
+        return std::nullopt;
+    return st.integer(0);
+}
+
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
     if (m_order)
@@ -721,6 +743,9 @@ void SqliteTable::checkValues(const std::vector<Value>& values) const
                 fail(code::ValueTooLong, "Value too long for field '" + defs[i].name + "': " +
                                              std::to_string(text->size()) + " characters, the field holds " +
                                              std::to_string(defs[i].size));
+        } else if (std::int64_t(v.size()) > kMaxValueBytes) {
+            fail(code::ValueTooLong, "Value too long for field '" + defs[i].name + "': " + std::to_string(v.size()) +
+                                         " bytes, a value holds at most " + std::to_string(kMaxValueBytes));
         } else if (defs[i].type == FieldType::Integer && !v.empty() && !parseInteger(v)) {
             fail(code::InvalidValue, "Field '" + defs[i].name + "' holds whole numbers only, not '" + v + "'");
         }

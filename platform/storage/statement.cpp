@@ -67,6 +67,8 @@ bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, co
 
 int Statement::type(int column) const { return sqlite3_column_type(m_stmt, column); }
 
+std::int64_t Statement::bytes(int column) const { return sqlite3_column_bytes(m_stmt, column); }
+
 std::string Statement::text(int column) const
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));

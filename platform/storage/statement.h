@@ -29,6 +29,8 @@ public:
     bool isNull(int column) const;
     std::string text(int column) const;
     std::string blob(int column) const;
+    // The length of a text or blob value in bytes, without copying it.
+    std::int64_t bytes(int column) const;
     int type(int column) const;
 
 private:

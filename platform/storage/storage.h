@@ -134,6 +134,12 @@ struct TableSchema {
 // A field's value: nullopt is "no value" (a blank field). Strings are UTF-8;
 // a memo is its stored bytes as they are; an integer is its decimal text.
 using Value = std::optional<std::string>;
+
+// The most bytes a value holds: SQLite stores no row longer than
+// 1,000,000,000 bytes, and this leaves room for the rest of the row. A
+// longer value is refused (ValueTooLong) before anything is written; a
+// caller reading a value from elsewhere can refuse it before reading it whole.
+constexpr std::int64_t kMaxValueBytes = 999'000'000;
 using RowId = std::int64_t;
 
 struct Row {
@@ -184,6 +190,10 @@ public:
     // row when the table ends first; `moved` gets the places actually moved.
     virtual std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved,
                                     Memos memos = Memos::Load) const = 0;
+    // The length in bytes of a row's value of field `field` (an index), found
+    // without reading the value: a listing of memos need not load them. 0
+    // for a blank value; nullopt when the row is gone.
+    virtual std::optional<std::int64_t> valueSize(RowId id, int field) const = 0;
     // 1-based sequence number of a row in table order, and its inverse.
     virtual std::int64_t rowNumber(RowId id) const = 0;
     virtual std::optional<Row> rowAt(std::int64_t number, Memos memos = Memos::Load) const = 0;

@@ -50,6 +50,14 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
             const int column = 1 + int(i) * 2;
             const FieldDef& f = fields[i];
             const int type = st.type(column);
+            // A required value that is gone: a memo whose entry another
+            // program deleted reads as no text at all.
+            if (f.required && (type == SQLITE_NULL || st.bytes(column) == 0)) {
+                if (type == SQLITE_NULL && !layout.inRow(i))
+                    report(id, "the memo of required field '" + f.name + "' is missing");
+                else
+                    report(id, "required field '" + f.name + "' has no value");
+            }
             if (type == SQLITE_NULL) {
                 if (layout.hasFoldColumn(i) && st.type(column + 1) != SQLITE_NULL)
                     report(id, "field '" + f.name + "' is blank but its index key is not");

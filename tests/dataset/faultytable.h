@@ -55,6 +55,10 @@ public:
     {
         return reading(), m_table->skip(id, n, moved, memos);
     }
+    std::optional<std::int64_t> valueSize(storage::RowId id, int field) const override
+    {
+        return reading(), m_table->valueSize(id, field);
+    }
     std::int64_t rowNumber(storage::RowId id) const override { return reading(), m_table->rowNumber(id); }
     std::optional<storage::Row> rowAt(std::int64_t number, storage::Memos memos) const override
     {

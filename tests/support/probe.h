@@ -1,7 +1,7 @@
 #pragma once
-// The engine tests' second process (tests/platform/storage/probe.cpp),
-// started with pipes on its standard input and output. The test that uses it
-// defines TESS_STORAGE_PROBE as the probe's path.
+// A test's second process, started with pipes on its standard input and
+// output: by default the engine tests' (tests/platform/storage/probe.cpp),
+// whose path a test that uses it defines as TESS_STORAGE_PROBE.
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
@@ -15,7 +15,10 @@ extern char** environ;
 
 class Probe {
 public:
-    explicit Probe(std::vector<std::string> args)
+#ifdef TESS_STORAGE_PROBE
+    explicit Probe(std::vector<std::string> args) : Probe(TESS_STORAGE_PROBE, std::move(args)) {}
+#endif
+    Probe(const std::string& program, std::vector<std::string> args)
     {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -26,12 +29,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), TESS_STORAGE_PROBE);
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, TESS_STORAGE_PROBE, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("cannot start the probe");
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
@@ -72,12 +75,19 @@ public:
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
+    void send(int signal) { ::kill(m_pid, signal); }
     int wait()
+    {
+        const int status = waitStatus();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // How the probe ended, as waitpid() tells it.
+    int waitStatus()
     {
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
 private:

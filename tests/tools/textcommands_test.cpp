@@ -1,5 +1,6 @@
 // The administrator's text commands, run as a user runs them: each test gets
 // a directory of its own behind an alias of its own configuration file.
+#include "platform/storage/storage.h"
 #include "tests/support/tempdir.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 using ::testing::HasSubstr;
 
@@ -62,6 +71,55 @@ protected:
     }
 
     std::string list() { return admin({"text", "list", "Livros", "Memorizar.DB"}).out; }
+
+    // Runs the tool as admin() does, its output thrown away, and gives the
+    // most memory it held: its peak resident set in KiB, of that process
+    // alone. It is forked, not spawned: a process spawned with this one's
+    // memory shared until it starts the tool would be counted as large as
+    // this one ever was; a forked one starts from what this one holds now.
+    struct Peak {
+        int status = -1;
+        long kib = 0;
+    };
+    Peak peak(const QStringList& args)
+    {
+        std::vector<std::string> words{(QCoreApplication::applicationDirPath() + "/tessalind-admin").toStdString()};
+        for (const QString& a : args)
+            words.push_back(a.toStdString());
+        std::vector<std::string> env{"TESSALIND_ENGINE_CONFIG=" + config, "QT_QPA_PLATFORM=offscreen"};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("TESSALIND_ENGINE_CONFIG=", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.emplace_back(*e);
+        const auto pointers = [](std::vector<std::string>& strings) {
+            std::vector<char*> out;
+            for (std::string& w : strings)
+                out.push_back(w.data());
+            out.push_back(nullptr);
+            return out;
+        };
+        std::vector<char*> argv = pointers(words), envp = pointers(env);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        Peak result;
+        int status = 0;
+        rusage usage{};
+        if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            result.kib = usage.ru_maxrss;
+        }
+        return result;
+    }
+    QStringList addArgs(const QString& title, const std::string& textFile)
+    {
+        return {"text", "add", "Livros", "Memorizar.DB", "--title", title, "--author", "A", "--subject", "S",
+                "--first-line", "F", "--text", QString::fromStdString(textFile)};
+    }
 
     TempDir dir;
     std::string config;
@@ -206,4 +264,49 @@ TEST_F(TextCommands, AMissingEngineLibraryFailsWithTheStartError)
     EXPECT_THAT(p.readAllStandardError().toStdString(),
                 HasSubstr("tessalind-admin: An error occurred while attempting to initialize the database engine "
                           "(error $3e01)"));
+}
+
+// What the tool holds in memory does not grow with a text it lists, nor with
+// one it refuses for being longer than a field holds.
+TEST_F(TextCommands, ListingOrRefusingALongTextDoesNotLoadIt)
+{
+    constexpr long kTextMiB = 64;
+    constexpr long kMarginKiB = kTextMiB / 2 * 1024;
+    const std::string small = writeFile("small.rtf", "{\\rtf1 x}");
+    ASSERT_EQ(admin(addArgs(QStringLiteral("Curto"), small)).status, 0);
+    const QStringList listArgs{"text", "list", "Livros", "Memorizar.DB"};
+    const Peak listingShort = peak(listArgs);
+    ASSERT_EQ(listingShort.status, 0);
+
+    std::size_t longSize = 0;
+    {
+        const std::string longText = "{\\rtf1 " + std::string(std::size_t(kTextMiB) << 20, 'a') + "}";
+        longSize = longText.size();
+        ASSERT_EQ(admin(addArgs(QStringLiteral("Longo"), writeFile("long.rtf", longText))).status, 0);
+    }
+    const Peak listingLong = peak(listArgs);
+    EXPECT_EQ(listingLong.status, 0);
+    EXPECT_LT(listingLong.kib, listingShort.kib + kMarginKiB)
+        << "listing took " << listingLong.kib << " KiB, against " << listingShort.kib << " without the long text";
+    EXPECT_THAT(list(), HasSubstr("\t" + std::to_string(longSize) + "\n"));
+
+    // One byte more than a field holds, in a file that takes no disk space.
+    const std::string huge = dir.file("huge.rtf");
+    std::ofstream(huge) << "{\\rtf1 ";
+    std::filesystem::resize_file(huge, std::uintmax_t(storage::kMaxValueBytes) + 1);
+    const std::string before = list();
+    const Peak addingShort = peak(addArgs(QStringLiteral("Outro"), small));
+    ASSERT_EQ(addingShort.status, 0);
+    const Peak addingHuge = peak(addArgs(QStringLiteral("Enorme"), huge));
+    EXPECT_EQ(addingHuge.status, 1);
+    EXPECT_LT(addingHuge.kib, addingShort.kib + kMarginKiB)
+        << "refusing took " << addingHuge.kib << " KiB, against " << addingShort.kib << " for a short text";
+    const ToolRun refused = admin(addArgs(QStringLiteral("Enorme"), huge));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("tessalind-admin: " + huge + " has " +
+                                       std::to_string(storage::kMaxValueBytes + 1) + " bytes, more than the " +
+                                       std::to_string(storage::kMaxValueBytes) + " a field of a table holds"));
+    const std::string after = list();
+    EXPECT_THAT(after, ::testing::StartsWith(before));
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 3) << "the short text added, the huge one not";
 }

@@ -36,5 +36,7 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, const std:
 bool takeFlag(std::vector<std::string>& args, const std::string& name);
 // Raises the usage error of a command unless args has exactly `count` words.
 void expectArgs(const std::vector<std::string>& args, std::size_t count, const AdminCommand& command);
-// Reads a whole file as bytes ("-" is standard input); raises on failure.
-std::string readFileBytes(const std::string& path);
+// Reads a whole file as bytes ("-" is standard input); raises on failure,
+// and, before reading it whole, when it holds more than `limit` bytes (for
+// what goes into a field of a table, the most a field holds).
+std::string readFileBytes(const std::string& path, std::size_t limit = std::string().max_size());

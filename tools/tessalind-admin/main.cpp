@@ -113,15 +113,25 @@ void expectArgs(const std::vector<std::string>& args, std::size_t count, const A
 
 namespace {
 
-// The whole stream, read a block at a time; `expected` is room to make at
-// once (a file's size), so that a large file is not copied as it grows.
-std::string readAll(std::istream& in, std::size_t expected = 0)
+[[noreturn]] void tooLarge(const std::string& what, const std::string& size, std::size_t limit)
+{
+    throw Exception(what + " has " + size + " bytes, more than the " + std::to_string(limit) +
+                    " a field of a table holds");
+}
+
+// The whole stream, read a block at a time, and no more than `limit` bytes
+// of it; `expected` is room to make at once (a file's size), so that a large
+// file is not copied as it grows.
+std::string readAll(std::istream& in, const std::string& what, std::size_t limit, std::size_t expected = 0)
 {
     std::string bytes;
     bytes.reserve(expected);
     char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        if (std::size_t(in.gcount()) > limit - bytes.size())
+            tooLarge(what, "more than " + std::to_string(limit), limit);
         bytes.append(block, std::size_t(in.gcount()));
+    }
     return bytes;
 }
 
@@ -139,11 +149,11 @@ std::string systemReason()
 
 }  // namespace
 
-std::string readFileBytes(const std::string& path)
+std::string readFileBytes(const std::string& path, std::size_t limit)
 {
     errno = 0;
     if (path == "-") {
-        std::string bytes = readAll(std::cin);
+        std::string bytes = readAll(std::cin, "standard input", limit);
         if (std::cin.bad())
             throw Exception("cannot read standard input" + systemReason());
         return bytes;
@@ -154,7 +164,9 @@ std::string readFileBytes(const std::string& path)
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     errno = 0;
-    std::string bytes = readAll(in, error ? 0 : std::size_t(size));
+    if (!error && size > limit)
+        tooLarge(path, std::to_string(size), limit);
+    std::string bytes = readAll(in, path, limit, error ? 0 : std::size_t(size));
     if (in.bad())
         throw Exception("cannot read " + path + systemReason());
     return bytes;

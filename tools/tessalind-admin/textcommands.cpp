@@ -82,6 +82,9 @@ std::string stored(const TField* field)
     return field->AsString().toStdString();
 }
 
+// Rows read at a time by a listing.
+constexpr int kListBatch = 256;
+
 const AdminCommand tableCreate{"table create", "ALIAS TABLE", "create an empty texts table (the program's five fields)",
                                [](const std::vector<std::string>& args) {
                                    expectArgs(args, 2, tableCreate);
@@ -94,18 +97,38 @@ const AdminCommand textList{
     "the texts, a line each: number, title, author, subject, first line, bytes of the text (tab-separated)",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 2, textList);
-        OpenTexts texts(args[0], args[1]);
-        TwwTable* cursor = texts.cursor;
+        // Read straight from the engine, without the memos, whose lengths
+        // the engine gives: a library of long texts is listed without
+        // loading one. The table object, never opened, says which fields
+        // are listed and refuses a table without them as an opening would.
+        QObject owner;
+        const TwwTable* fields = TextsTable::make(&owner, QStringLiteral("TabMemoria"),
+                                                  QString::fromStdString(args[0]), QString::fromStdString(args[1]));
+        givePasswordIfProtected(args[0], args[1]);
+        const auto table = storage::Engine::instance().openTable(args[0], args[1], storage::OpenMode::ReadOnly);
+        const std::vector<int> columns = fields->FieldColumns(table->schema());
         std::int64_t number = 0;
-        for (; !cursor->Eof(); cursor->Next()) {
+        const auto print = [&](const storage::Row& row) {
             std::cout << ++number;
-            for (TField* field : cursor->Fields()) {
-                if (qobject_cast<TMemoField*>(field))
-                    std::cout << '\t' << stored(field).size();
+            for (std::size_t f = 0; f < columns.size(); ++f) {
+                if (qobject_cast<const TMemoField*>(fields->Fields()[f]))
+                    std::cout << '\t' << table->valueSize(row.id, columns[f]).value_or(0);
                 else
-                    std::cout << '\t' << oneLine(stored(field));
+                    std::cout << '\t' << oneLine(row.values[std::size_t(columns[f])].value_or(std::string()));
             }
             std::cout << '\n';
+        };
+        const std::optional<storage::Row> first = table->first(storage::Memos::Skip);
+        if (!first)
+            return 0;
+        print(*first);
+        for (storage::RowId last = first->id;;) {
+            const std::vector<storage::Row> rows = table->after(last, kListBatch, storage::Memos::Skip);
+            if (rows.empty())
+                break;
+            for (const storage::Row& row : rows)
+                print(row);
+            last = rows.back().id;
         }
         return 0;
     }};
@@ -134,8 +157,10 @@ const AdminCommand textAdd{
         for (const auto& r : required)
             if (!r.value || r.value->empty())
                 throw Exception(std::string(r.option) + " must have a value: every text has its " + r.field);
-        // Read before anything is written, so that a missing file stores nothing.
-        const std::string text = readFileBytes(*textFile);
+        // Read before anything is written, so that a missing file stores
+        // nothing; one longer than the engine stores is refused before it
+        // is read whole.
+        const std::string text = readFileBytes(*textFile, std::size_t(storage::kMaxValueBytes));
         if (text.empty())
             throw Exception("the file of --text, " + *textFile + ", is empty: every text has its Texto");
         OpenTexts texts(args[0], args[1]);

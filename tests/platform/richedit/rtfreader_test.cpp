@@ -1,12 +1,15 @@
 #include "rtfhelpers.h"
 
 #include "platform/richedit/rtfreaderror.h"
+#include "tests/support/fuzzdictionary.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QTextList>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -368,3 +371,15 @@ TEST(RtfReader, ReadIntoReplacesTheSelectionOnly)
 }
 
 }  // namespace
+
+// The fuzz targets that read RTF reach what the reader does only through
+// the words it knows: their dictionary names every one of them.
+TEST(RtfReader, TheFuzzersDictionaryHoldsEveryControlWordItActsOn)
+{
+    const std::vector<std::string> entries = fuzzDictionary(TESS_SOURCE_DIR "/fuzz/dictionaries/rtf.dict");
+    const std::set<std::string> dictionary(entries.begin(), entries.end());
+    const std::vector<std::string> words = RtfReader::controlWords();
+    EXPECT_GT(words.size(), 200u);
+    for (const std::string& word : words)
+        EXPECT_TRUE(dictionary.count("\\" + word) || dictionary.count("{\\*\\" + word)) << word;
+}

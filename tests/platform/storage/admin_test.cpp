@@ -1,5 +1,6 @@
 // The engine's commands of the administrator tool, run as a user would.
 #include "platform/storage/storage.h"
+#include "tests/support/asuser.h"
 #include "tests/support/probe.h"
 #include "tests/support/smallfilesystem.h"
 #include "tests/support/tempdir.h"
@@ -9,9 +10,11 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace storage;
 using ::testing::HasSubstr;
@@ -118,6 +121,13 @@ TEST_F(AdminTest, CheckSaysOkOrNamesEachProblem)
                          Case{"UPDATE tess_table SET value = 7 WHERE key = 'rows'",
                               "The recorded row count differs from the 2 rows stored"},
                          Case{"DROP INDEX tess_index_1", "Index 'ByTitulo' is missing"},
+                         // Required values that are gone, as another program may leave them.
+                         Case{"DELETE FROM tess_memo2", "Row 1: the memo of required field 'Texto' is missing\n"
+                                                        "Row 2: the memo of required field 'Texto' is missing"},
+                         Case{"UPDATE tess_memo2 SET bytes = x'' WHERE id = 2",
+                              "Row 2: required field 'Texto' has no value"},
+                         Case{"UPDATE tess_rows SET v1 = NULL, k1 = NULL WHERE id = 1",
+                              "Row 1: required field 'Titulo' has no value"},
                          Case{"DELETE FROM tess_table WHERE key = 'format'", "no table format mark"}}) {
         std::filesystem::remove(dir.file("T.DB"));
         std::filesystem::remove(dir.file("T.DB-wal"));
@@ -209,6 +219,36 @@ TEST_F(AdminTest, OnAFullDiskEveryCommandSaysSoAndNoneDies)
     const Result list = admin("text list Cheio M.DB");
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), stored);
+}
+
+}  // namespace
+
+namespace {
+
+// A table in a directory its reader may not write is read through the -wal
+// and -shm files the last writer left: no command may take them away, not
+// even one that fails.
+TEST_F(AdminTest, CommandsKeepTheSideFilesAReaderNeeds)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    makeTable();
+    const auto sideFiles = [&] {
+        return std::filesystem::exists(dir.file("T.DB-wal")) && std::filesystem::exists(dir.file("T.DB-shm"));
+    };
+    ASSERT_TRUE(sideFiles());
+    for (const char* command : {"table set-picture Livros T.DB Titulo '&*?'", "table set-picture Livros T.DB Titulo ''",
+                                "table set-picture Livros T.DB Nada '#'", "table set-picture Livros T.DB Titulo '{a,b'",
+                                "table info Livros T.DB", "table check Livros T.DB"}) {
+        admin(command);
+        EXPECT_TRUE(sideFiles()) << command;
+    }
+    EXPECT_EQ(admin("table set-picture Livros T.DB Titulo '&*?'").status, 0);
+    ::chmod(dir.file("T.DB").c_str(), 0644);
+    EXPECT_EQ(asUserWithoutWriteRights([&]() -> std::string {
+                  auto table = Engine::instance().openTable("Livros", "T.DB", OpenMode::ReadOnly);
+                  return table->rowCount() == 2 && table->schema().pictures.size() == 1 ? "" : "not the rows written";
+              }),
+              "");
 }
 
 }  // namespace

@@ -99,6 +99,11 @@ void writeFirstLayout(const std::string& path, int rows, std::vector<int> delete
     file.exec("COMMIT");
 }
 
+// What the check says of the blank memo of row 2, which the field requires,
+// in the rows of the first layout and apart from them in the current one.
+const char* const kBlankMemoInTheRow = "Row 2: required field 'Texto' has no value";
+const char* const kBlankMemoApart = "Row 2: the memo of required field 'Texto' is missing";
+
 struct Stored {
     std::vector<std::string> titles;
     std::vector<std::string> memos;
@@ -164,6 +169,8 @@ TEST_F(FirstLayout, OpensReadOnlyAsItIs)
     EXPECT_EQ(table->rowNumber(table->last()->id), 4);
     EXPECT_EQ(table->rowAt(3)->values[0], "T\xC3\xADtulo 3");
     EXPECT_EQ(*table->locate({4}, {rtf(3)}, {false, false}), 3);
+    EXPECT_EQ(table->valueSize(3, 4), std::int64_t(rtf(3).size())) << "a memo inside the row";
+    EXPECT_EQ(table->valueSize(2, 4), 0);
     EXPECT_EQ(version(), 1);
 }
 
@@ -184,7 +191,7 @@ TEST_F(FirstLayout, IsReadAndWrittenAsItIsWhileAnotherProgramHasItOpen)
     }
     other.exec("COMMIT");
     EXPECT_EQ(version(), 1);
-    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+    EXPECT_THAT(Engine::instance().checkTable(dir.path(), "Memorizar.DB"), ElementsAre(kBlankMemoInTheRow));
 }
 
 TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
@@ -209,7 +216,7 @@ TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
     table->setOrder("Titulo");
     EXPECT_EQ(table->rowNumber(6), 1);  // "Novo" sorts before every "Título"
     EXPECT_EQ(table->rowAt(5)->id, 4);
-    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+    EXPECT_THAT(Engine::instance().checkTable(dir.path(), "Memorizar.DB"), ElementsAre(kBlankMemoApart));
 }
 
 namespace {
@@ -348,7 +355,7 @@ TEST_P(InterruptedUpgrade, LeavesTheOlderTableWhole)
         EXPECT_EQ(file.integer("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'tess_memo%' OR name = 'tess_blocks'"),
                   0);
     }
-    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+    EXPECT_THAT(Engine::instance().checkTable(dir.path(), "Memorizar.DB"), ElementsAre(kBlankMemoInTheRow));
     {
         auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
         const Stored after = readAll(*table);

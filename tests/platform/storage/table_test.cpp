@@ -144,6 +144,28 @@ TEST_F(TableTest, MemosAreBytesAsTheyAreAndSkippedWhenAsked)
     EXPECT_EQ(table->read(id)->values[3], "1999");
 }
 
+TEST_F(TableTest, ValueSizesAreBytesAndComeWithoutTheValue)
+{
+    const std::string rtf("{\\rtf1 \xe9\x00\xff}", 10);
+    const RowId id = table->insert(std::nullopt, row("T\xC3\xADtulo", "a", rtf, "1999"));
+    const RowId blank = table->insert(std::nullopt, row("B", "a", std::nullopt));
+    struct Case {
+        RowId id;
+        int field;
+        std::optional<std::int64_t> size;
+    };
+    for (const Case& c : {Case{id, 0, 7}, Case{id, 2, 10}, Case{id, 3, 4}, Case{blank, 2, 0}, Case{blank, 3, 0}})
+        EXPECT_EQ(table->valueSize(c.id, c.field), c.size) << c.id << " " << c.field;
+    table->remove(blank);
+    EXPECT_EQ(table->valueSize(blank, 2), std::nullopt) << "a row that is gone";
+    try {
+        table->valueSize(id, 4);
+        ADD_FAILURE();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), code::FieldNotFound);
+    }
+}
+
 TEST_F(TableTest, EmptyStringsAreBlankFields)
 {
     const RowId id = table->insert(std::nullopt, row("", "", "", std::nullopt));
