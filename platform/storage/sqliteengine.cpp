@@ -9,6 +9,7 @@
 #include "platform/storage/sqlitetable.h"
 #include "platform/storage/tablecopy.h"
 #include "platform/storage/tablechecker.h"
+#include "platform/storage/collation.h"
 #include "platform/storage/tablelayout.h"
 #include "platform/storage/writetransaction.h"
 
@@ -207,7 +208,8 @@ void SqliteEngine::createTable(const std::string& databaseName, const std::strin
         SqliteDb db(copy.path(), SqliteDb::Mode::Create, p.context);
         db.exec("PRAGMA journal_mode=OFF");
         WriteTransaction transaction(db);
-        TableLayout(schema).create(db);
+        const std::string locale = schema.collation.empty() ? Collation::kRoot : schema.collation;
+        TableLayout(schema).create(db, Collation(locale, Collation::Strength::Secondary).version());
         transaction.commit();
     }
     putInPlace(copy.named(), p);
