@@ -7,6 +7,9 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace storage {
@@ -74,31 +77,64 @@ std::string Collation::canonical(const std::string& locale)
     return name;
 }
 
-Collation::Collation(const std::string& locale, Strength strength)
-    : m_locale(canonical(locale)), m_strength(strength)
+namespace {
+
+UCollator* openCollator(const std::string& locale, Collation::Strength strength)
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_collator = ucol_open(m_locale == kRoot ? "" : m_locale.c_str(), &status);
-    if (U_FAILURE(status))
-        throw EngineError(code::InvalidSchema,
-                          "No collation for locale '" + m_locale + "': " + u_errorName(status));
-    switch (strength) {
-    case Strength::Primary: ucol_setStrength(m_collator, UCOL_PRIMARY); break;
-    case Strength::PrimaryAndCase:
-        ucol_setStrength(m_collator, UCOL_PRIMARY);
-        ucol_setAttribute(m_collator, UCOL_CASE_LEVEL, UCOL_ON, &status);
-        break;
-    case Strength::Secondary: ucol_setStrength(m_collator, UCOL_SECONDARY); break;
-    case Strength::Tertiary: ucol_setStrength(m_collator, UCOL_TERTIARY); break;
+    UCollator* collator = ucol_open(locale == Collation::kRoot ? "" : locale.c_str(), &status);
+    if (U_SUCCESS(status)) {
+        switch (strength) {
+        case Collation::Strength::Primary: ucol_setStrength(collator, UCOL_PRIMARY); break;
+        case Collation::Strength::PrimaryAndCase:
+            ucol_setStrength(collator, UCOL_PRIMARY);
+            ucol_setAttribute(collator, UCOL_CASE_LEVEL, UCOL_ON, &status);
+            break;
+        case Collation::Strength::Secondary: ucol_setStrength(collator, UCOL_SECONDARY); break;
+        case Collation::Strength::Tertiary: ucol_setStrength(collator, UCOL_TERTIARY); break;
+        }
     }
     if (U_FAILURE(status)) {
-        ucol_close(m_collator);
-        throw EngineError(code::InvalidSchema,
-                          "No collation for locale '" + m_locale + "': " + u_errorName(status));
+        ucol_close(collator);
+        throw EngineError(code::InvalidSchema, "No collation for locale '" + locale + "': " + u_errorName(status));
     }
+    return collator;
 }
 
-Collation::~Collation() { ucol_close(m_collator); }
+// Every opening of a table makes the collation of its keys: opening ICU's
+// collator for a locale looks its data up through the locale's fallbacks,
+// which costs more than the rest of an opening. The collators made are kept
+// for the process, one per locale and strength, and shared: they are only
+// ever read, which ICU allows from any thread. A process orders by a few
+// locales at most.
+struct Made {
+    std::string locale;
+    const UCollator* collator = nullptr;
+};
+
+Made collatorFor(const std::string& name, Collation::Strength strength)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, Collation::Strength>, Made> made;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto it = made.find({name, strength});
+    if (it != made.end())
+        return it->second;
+    Made m;
+    m.locale = Collation::canonical(name);
+    m.collator = openCollator(m.locale, strength);
+    made.emplace(std::make_pair(name, strength), m);
+    return m;
+}
+
+}  // namespace
+
+Collation::Collation(const std::string& locale, Strength strength) : m_strength(strength)
+{
+    const Made made = collatorFor(locale, strength);
+    m_locale = made.locale;
+    m_collator = made.collator;
+}
 
 std::string Collation::version() const
 {

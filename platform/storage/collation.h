@@ -35,11 +35,9 @@ public:
     enum class Strength { Primary, PrimaryAndCase, Secondary, Tertiary };
 
     // The locale's collator; InvalidSchema for a name that is not a locale
-    // (see canonical()).
+    // (see canonical()). Cheap after the first of a locale and strength,
+    // whose collator the process keeps.
     Collation(const std::string& locale, Strength strength);
-    ~Collation();
-    Collation(const Collation&) = delete;
-    Collation& operator=(const Collation&) = delete;
 
     // The locale's name in ICU's canonical form ("pt_BR", "sv", "el");
     // InvalidSchema for an empty name, one ICU cannot parse or one whose
@@ -74,7 +72,7 @@ private:
 
     std::string m_locale;
     Strength m_strength;
-    UCollator* m_collator = nullptr;
+    const UCollator* m_collator = nullptr;  // shared, never changed
 };
 
 }  // namespace storage
