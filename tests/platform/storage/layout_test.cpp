@@ -74,6 +74,19 @@ std::string blobLiteral(const std::string& bytes)
     return out + "'";
 }
 
+// The tables that describe a texts table, and its description, as every
+// version of the layout has them.
+const std::string kTextsTableDescription =
+    "CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    "CREATE TABLE tess_fields(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
+    " size INTEGER NOT NULL, required INTEGER NOT NULL);"
+    "CREATE TABLE tess_indexes(number INTEGER PRIMARY KEY, name TEXT NOT NULL, fields TEXT NOT NULL,"
+    " case_insensitive INTEGER NOT NULL, is_unique INTEGER NOT NULL);"
+    "CREATE TABLE tess_pictures(field INTEGER PRIMARY KEY, picture TEXT NOT NULL);"
+    "INSERT INTO tess_fields VALUES (1, 'Titulo', 'string', 50, 1), (2, 'Autor', 'string', 40, 1),"
+    " (3, 'Assunto', 'string', 25, 1), (4, 'PrimeiraLinha', 'string', 70, 1), (5, 'Texto', 'memo', 240, 1);"
+    "INSERT INTO tess_indexes VALUES (1, 'Titulo', '1', 1, 0), (2, 'Autor', '2', 1, 0), (3, 'Assunto', '3', 1, 0);";
+
 // A texts table as the first version of the layout wrote it: the memo in
 // column v5 of the rows, no row blocks, in WAL mode. Rows 1 to `rows`, of
 // which `deleted` were deleted again (so ids have gaps and the highest id
@@ -83,18 +96,10 @@ void writeFirstLayout(const std::string& path, int rows, std::vector<int> delete
     RawFile file(path);
     file.exec("PRAGMA journal_mode=WAL");
     file.exec(
-        "CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-        "CREATE TABLE tess_fields(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
-        " size INTEGER NOT NULL, required INTEGER NOT NULL);"
-        "CREATE TABLE tess_indexes(number INTEGER PRIMARY KEY, name TEXT NOT NULL, fields TEXT NOT NULL,"
-        " case_insensitive INTEGER NOT NULL, is_unique INTEGER NOT NULL);"
-        "CREATE TABLE tess_pictures(field INTEGER PRIMARY KEY, picture TEXT NOT NULL);"
+        kTextsTableDescription +
         "INSERT INTO tess_table VALUES ('format', 'tessalind-table'), ('version', 1), ('rows', 0);"
-        "INSERT INTO tess_fields VALUES (1, 'Titulo', 'string', 50, 1), (2, 'Autor', 'string', 40, 1),"
-        " (3, 'Assunto', 'string', 25, 1), (4, 'PrimeiraLinha', 'string', 70, 1), (5, 'Texto', 'memo', 240, 1);"
         "CREATE TABLE tess_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, pos INTEGER NOT NULL UNIQUE, v1 TEXT, k1 TEXT,"
         " v2 TEXT, k2 TEXT, v3 TEXT, k3 TEXT, v4 TEXT, v5 BLOB);"
-        "INSERT INTO tess_indexes VALUES (1, 'Titulo', '1', 1, 0), (2, 'Autor', '2', 1, 0), (3, 'Assunto', '3', 1, 0);"
         "CREATE INDEX tess_index_1 ON tess_rows(k1, pos);"
         "CREATE INDEX tess_index_2 ON tess_rows(k2, pos);"
         "CREATE INDEX tess_index_3 ON tess_rows(k3, pos);");
@@ -145,16 +150,8 @@ void writeSecondLayout(const std::string& path)
                           row + ".k2, ''), " + row + ".pos) ORDER BY key DESC, pos DESC LIMIT 1); END;";
     }
     file.exec(
-        "CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-        "CREATE TABLE tess_fields(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
-        " size INTEGER NOT NULL, required INTEGER NOT NULL);"
-        "CREATE TABLE tess_indexes(number INTEGER PRIMARY KEY, name TEXT NOT NULL, fields TEXT NOT NULL,"
-        " case_insensitive INTEGER NOT NULL, is_unique INTEGER NOT NULL);"
-        "CREATE TABLE tess_pictures(field INTEGER PRIMARY KEY, picture TEXT NOT NULL);"
+        kTextsTableDescription +
         "INSERT INTO tess_table VALUES ('format', 'tessalind-table'), ('version', 2), ('rows', 0);"
-        "INSERT INTO tess_fields VALUES (1, 'Titulo', 'string', 50, 1), (2, 'Autor', 'string', 40, 1),"
-        " (3, 'Assunto', 'string', 25, 1), (4, 'PrimeiraLinha', 'string', 70, 1), (5, 'Texto', 'memo', 240, 1);"
-        "INSERT INTO tess_indexes VALUES (1, 'Titulo', '1', 1, 0), (2, 'Autor', '2', 1, 0), (3, 'Assunto', '3', 1, 0);"
         "CREATE TABLE tess_memo5(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);"
         "CREATE TABLE tess_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, pos INTEGER NOT NULL UNIQUE, v1 TEXT, k1 TEXT,"
         " v2 TEXT, k2 TEXT, v3 TEXT, k3 TEXT, v4 TEXT);"
