@@ -402,3 +402,17 @@ TEST(ParadoxTable, OpensFilesFromDiskFindingTheMemoFileInAnyCase)
     EXPECT_EQ(missing.code(), storage::code::TableNotFound);
     EXPECT_THAT(missing.message(), HasSubstr("Outro.DB"));
 }
+
+TEST(ParadoxTable, TheEngineNamesAParadoxFileWhereItExpectsItsOwnTable)
+{
+    TempDir dir;
+    ParadoxWriter w = textsWriter();
+    w.addRow(text("Soneto", "curto"));
+    std::ofstream(dir.file("Memorizar.DB"), std::ios::binary) << w.data();
+    const storage::EngineError e = errorOf([&] {
+        storage::Engine::instance().openTable(dir.path(), "Memorizar.DB", storage::OpenMode::ReadOnly);
+    });
+    EXPECT_EQ(e.code(), storage::code::ParadoxTable);
+    EXPECT_THAT(e.message(), HasSubstr("Paradox format"));
+    EXPECT_THAT(e.message(), HasSubstr(dir.file("Memorizar.DB")));
+}
