@@ -2,6 +2,8 @@
 // the reader's tests in the target's input form (the data file's length,
 // the data file, the memo file). Run by hand when the writer changes:
 //   build/default/bin/paradox_seeds fuzz/corpus/paradox_table
+// With --library DIR it writes an old program's library instead, Memorizar.DB
+// and Memorizar.MB with two formatted poems, to try the conversion by hand.
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 
 #include <fstream>
@@ -39,8 +41,26 @@ ParadoxWriter texts(int version, int codePage)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--library") {
+        ParadoxWriter w = texts(12, 1252);
+        w.addRow({ParadoxWriter::alpha("Via L\xE1" "ctea"), ParadoxWriter::alpha("Olavo Bilac"),
+                  ParadoxWriter::alpha("Soneto"), ParadoxWriter::alpha("Ora (direis) ouvir estrelas!"),
+                  ParadoxWriter::blob("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 "
+                                      "\\b Ora (direis) ouvir estrelas!\\b0  Certo\\par\n"
+                                      "Perdeste o senso!\" E eu vos direi, no entanto,\\par\n"
+                                      "Que, para ouvi-las, muita vez desperto\\par\n"
+                                      "E abro as janelas, p\\'e1lido de espanto...\\par\n}")});
+        w.addRow({ParadoxWriter::alpha("Can\xE7\xE3o do ex\xEDlio"), ParadoxWriter::alpha("Gon\xE7" "alves Dias"),
+                  ParadoxWriter::alpha("Poesia"), ParadoxWriter::alpha("Minha terra tem palmeiras"),
+                  ParadoxWriter::blob("Minha terra tem palmeiras,\r\nOnde canta o Sabi\xE1;\r\n"
+                                      "As aves, que aqui gorjeiam,\r\nN\xE3o gorjeiam como l\xE1.")});
+        const std::string data = w.data();
+        std::ofstream(std::string(argv[2]) + "/Memorizar.DB", std::ios::binary) << data;
+        std::ofstream(std::string(argv[2]) + "/Memorizar.MB", std::ios::binary) << w.memo();
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: paradox_seeds DIRECTORY\n";
+        std::cerr << "usage: paradox_seeds DIRECTORY | --library DIRECTORY\n";
         return 1;
     }
     const std::string dir = argv[1];
