@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,6 +82,49 @@ void keep(const fs::path& file, const fs::path& target)
 
 QString pt(const char* text) { return QString::fromUtf8(text); }
 
+constexpr const char* kBuilding = ".paradox-";
+
+// The tables a conversion builds as "<table>.paradox-<its process number>",
+// of processes that are gone: pid > 0 for such a table.
+std::vector<std::string> abandonedBuilds(const fs::path& directory, const std::string& table)
+{
+    std::vector<std::string> names;
+    const std::string prefix = table + kBuilding;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;  // a side file of such a table
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A conversion whose process died after the originals had gone into their
+// folder and before the new table took its name: the new table was whole
+// by then, so it takes its name now. True when it did.
+bool finishInterrupted(storage::Engine& engine, const std::string& database, const fs::path& directory,
+                       const std::string& table)
+{
+    if (!findFile(directory / ParadoxConversion::kOriginalsFolder, table))
+        return false;
+    for (const std::string& name : abandonedBuilds(directory, table)) {
+        try {
+            engine.renameTable(database, name, table);
+            return true;
+        } catch (const storage::EngineError&) {
+            // Another program finished it first, or it is open: try no more.
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParadoxConversion::convertIfParadox(const QString& databaseName, const QString& tableName)
@@ -93,12 +139,23 @@ bool ParadoxConversion::convertIfParadox(const QString& databaseName, const QStr
         return false;  // the opening tells of an unknown alias
     }
     const std::optional<fs::path> found = findFile(directory, table);
-    if (!found || !isParadox(*found))
+    if (!found) {
+        finishInterrupted(engine, database, directory, table);
         return false;
+    }
+    if (!isParadox(*found))
+        return false;
+    // What conversions of processes that died half way left is dropped.
+    for (const std::string& name : abandonedBuilds(directory, table)) {
+        try {
+            engine.dropTable(database, name);
+        } catch (const storage::EngineError&) {
+        }
+    }
 
     // The new table is made whole under a name of its own first; nothing of
     // the person's files is touched until it is.
-    const std::string building = table + ".paradox-" + std::to_string(::getpid());
+    const std::string building = table + kBuilding + std::to_string(::getpid());
     if (engine.tableExists(database, building))
         engine.dropTable(database, building);
     const auto dropBuilding = [&] {

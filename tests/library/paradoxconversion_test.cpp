@@ -208,3 +208,25 @@ TEST_F(ParadoxConversionTest, AFolderThatAlreadyHoldsAnOriginalStopsTheConversio
     EXPECT_TRUE(storage::paradox::ParadoxTable::recognise(
         reinterpret_cast<const unsigned char*>(slurp(inLibrary("Memorizar.DB")).data()), 0x58));
 }
+
+TEST_F(ParadoxConversionTest, AConversionCutShortAfterTheOriginalsWentIsFinishedAtTheNextOpening)
+{
+    // As a process that died between moving the originals and renaming the
+    // table it had built would leave things: the built table, whole, under
+    // a name with its (gone) process number, and the originals in their folder.
+    ParadoxWriter w = texts();
+    w.addRow(row("Um", "um texto"));
+    copyIn(w);
+    {
+        MessageDlgScript script;
+        QObject owner;
+        TextsTable::makeTabMemoria(&owner);
+    }
+    storage::Engine::instance().renameTable("Tessalind", "Memorizar.DB", "Memorizar.DB.paradox-999999");
+    MessageDlgScript script;
+    QObject owner;
+    TwwTable* table = TextsTable::makeTabMemoria(&owner);
+    table->Open();
+    EXPECT_EQ(table->RecordCount(), 1) << "the converted texts, under the table's name";
+    EXPECT_FALSE(fs::exists(inLibrary("Memorizar.DB.paradox-999999")));
+}
