@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(!textKey.empty(), "an empty key");
             if (collation.startsWith(text, prefix)) {
                 const auto [from, to] = collation.primaryRange(prefix);
-                check(textKey >= from && textKey < to, "a text that begins with the prefix lies outside its run");
+                check(textKey >= from && (!to || textKey < *to), "a text that begins with the prefix lies outside its run");
                 check(collation.comparePrimaryRun(text, prefix) == 0, "the run and the range disagree");
             }
             check(collation.startsWith(text, std::string()), "the empty prefix does not begin a text");

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,19 @@ std::size_t primaryLength(const std::string& key)
     return n;
 }
 
-// Past every key that continues a run of primary weights: the weights'
-// bytes stay below FF FF, ICU's own upper bound for a prefix.
-const std::string kAfterRun = "\xFF\xFF";
+// The least bytes above every key that begins with `run`: its last byte
+// that is not FF, one higher. No fixed tail of FF bytes would do, as U+FFFD
+// and U+FFFF weigh FF FF and more. Nothing is above every key that begins
+// with an empty run (or one of FF bytes alone).
+std::optional<std::string> pastRun(std::string run)
+{
+    while (!run.empty() && static_cast<unsigned char>(run.back()) == 0xFF)
+        run.pop_back();
+    if (run.empty())
+        return std::nullopt;
+    run.back() = static_cast<char>(static_cast<unsigned char>(run.back()) + 1);
+    return run;
+}
 
 bool startsAt(const std::u16string& text, std::size_t at)
 {
@@ -191,11 +202,11 @@ int Collation::comparePrimaryRun(std::string_view text, std::string_view prefix)
     return key < run ? -1 : 1;
 }
 
-std::pair<std::string, std::string> Collation::primaryRange(std::string_view prefix) const
+std::pair<std::string, std::optional<std::string>> Collation::primaryRange(std::string_view prefix) const
 {
     std::string run = sortKey(prefix);
     run.resize(primaryLength(run));
-    return {run, run + kAfterRun};
+    return {run, pastRun(run)};
 }
 
 bool Collation::startsWith(std::string_view text, std::string_view prefix) const

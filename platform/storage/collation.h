@@ -22,6 +22,7 @@
 // other at a higher strength ("agua", "água", "aguardente", "águas").
 //
 // Texts are UTF-8; bytes that are not UTF-8 compare as U+FFFD.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,8 +64,9 @@ public:
     // at the primary level: before it (< 0), inside it (0) or after it (> 0).
     int comparePrimaryRun(std::string_view text, std::string_view prefix) const;
     // The keys of every text that begins with `prefix` (at any strength):
-    // at or after first, before second.
-    std::pair<std::string, std::string> primaryRange(std::string_view prefix) const;
+    // at or after first, and before second unless it is nullopt (a prefix
+    // without primary weights, which every text begins with).
+    std::pair<std::string, std::optional<std::string>> primaryRange(std::string_view prefix) const;
 
 private:
     std::u16string utf16(std::string_view text) const;

@@ -753,9 +753,12 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
             if (options.partialKey || !m_layout->hasKeyColumn(i, ci)) {
                 if (keyed) {
                     const auto [from, to] = collation.primaryRange(sought);
-                    add(*keyed + " >= ? AND " + *keyed + " < ?");
+                    add(*keyed + " >= ?");
                     bindings.push_back({Binding::Blob, from});
-                    bindings.push_back({Binding::Blob, to});
+                    if (to) {
+                        add(*keyed + " < ?");
+                        bindings.push_back({Binding::Blob, *to});
+                    }
                 }
                 if (options.partialKey) {
                     add("tess_begins(" + column + ", ?, " + flag + ")");

@@ -131,14 +131,21 @@ TEST(Collation, TheRunOfAPrefixHoldsEveryTextThatBeginsWithIt)
     EXPECT_EQ(collation.comparePrimaryRun("\xC3\x81guas", "\xC3\xA1gu"), 0);
     EXPECT_GT(collation.comparePrimaryRun("Anarquistas", "\xC3\xA1gu"), 0);
     const auto [from, to] = collation.primaryRange("\xC3\xA1gu");
-    for (const char* inside : {"agua", "\xC3\x81gua viva", "aguardente", "\xC3\x81GUAS"}) {
+    ASSERT_TRUE(to);
+    // U+FFFD (what bytes that are not UTF-8 read as) and U+FFFF weigh more
+    // than any letter: still inside.
+    for (const char* inside : {"agua", "\xC3\x81gua viva", "aguardente", "\xC3\x81GUAS", "agu\xEF\xBF\xBD",
+                               "agu\xEF\xBF\xBF\xEF\xBF\xBF", "agu\xFF"}) {
         const std::string key = collation.sortKey(inside);
-        EXPECT_TRUE(key >= from && key < to) << inside;
+        EXPECT_TRUE(key >= from && key < *to) << inside;
     }
     for (const char* outside : {"Abelha", "Anarquistas", "ag", "ah"}) {
         const std::string key = collation.sortKey(outside);
-        EXPECT_FALSE(key >= from && key < to) << outside;
+        EXPECT_FALSE(key >= from && key < *to) << outside;
     }
+    // A prefix without primary weights (a control character) begins every
+    // text: its run has no end.
+    EXPECT_FALSE(collation.primaryRange("\x7F").second);
 }
 
 TEST(Collation, ALocaleIsNamedAsICUNamesItOrRefused)

@@ -78,12 +78,14 @@ protected:
         return out;
     }
     // Rows in stored order: authors from a small pool, so keys repeat, with
-    // blanks and letter-case variants among them.
+    // blanks and letter-case variants among them, and a U+FFFD, whose
+    // weights are above every letter's.
     void fill(int count, unsigned seed)
     {
         static const char* const authors[] = {"", "Bilac", "bilac", "BILAC", "\xC3\x81lvares", "\xC3\xA1lvares",
                                               "Camões", "Zé", "Anchieta", "anchieta", "Açucena", "ação",
-                                              "Ângela", "agua", "Água viva", "aguardente", "Éramos", "Ícaro"};
+                                              "Ângela", "agua", "Água viva", "aguardente", "Éramos", "Ícaro",
+                                              "\xC3\x81gu\xEF\xBF\xBD"};
         std::mt19937 random(seed);
         for (int i = 0; i < count; ++i) {
             const std::string author = authors[random() % std::size(authors)];
