@@ -5,7 +5,7 @@
 // the value matches, and its converted value matches too.
 #include "platform/storage/picture.h"
 #include "platform/storage/storage.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <cstdint>
 #include <cstdio>

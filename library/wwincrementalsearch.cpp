@@ -5,7 +5,7 @@
 #include "dataset/wwintl.h"
 #include "dataset/wwtable.h"
 #include "library/locatefieldvalue.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 
 #include <QKeyEvent>

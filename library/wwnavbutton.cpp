@@ -7,7 +7,7 @@
 #include "library/wwdbnavigator.h"
 #include "library/wwdialogregistry.h"
 #include "library/wwrepeattimer.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagedlg.h"
 #include "platform/ui/panel.h"

@@ -2,7 +2,7 @@
 #include "richtext/wwricheditform.h"
 
 #include "dataset/wwintl.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keyboardlocks.h"
 #include "platform/ui/messagedlg.h"

@@ -1,6 +1,6 @@
 #include "platform/storage/casefold.h"
 
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace storage {
 

@@ -2,7 +2,7 @@
 
 #include "platform/storage/filesync.h"
 #include "platform/storage/storage.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include "platform/storage/rowblocks.h"
 #include "platform/storage/rowlocks.h"
 #include "platform/storage/sqlitedb.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 #include "platform/storage/writetransaction.h"
 
 #include <cerrno>

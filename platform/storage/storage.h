@@ -32,7 +32,7 @@
 //    ("Alias: ...") or the directory ("Directory: ...") it was reached by, then
 //    the file ("File: ..."), then any detail.
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <cstdint>
 #include <map>

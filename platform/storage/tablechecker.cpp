@@ -4,7 +4,7 @@
 #include "platform/storage/orderblocks.h"
 #include "platform/storage/sqlitedb.h"
 #include "platform/storage/tablelayout.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <limits>
 #include <optional>

@@ -13,7 +13,7 @@
 #include "library/wwsearchdialog.h"
 #include "memorize/telamemoria.h"
 #include "ui_telamemoria.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwricheditform.h"
 #include "ui_wwricheditform.h"

@@ -9,7 +9,7 @@
 #include "library/wwkeycombo.h"
 #include "library/wwlookupdlg.h"
 #include "library/wwsearchdialog.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/messagedlg.h"
 #include "tests/library/fakeclock.h"
 #include "tests/library/textsfixture.h"

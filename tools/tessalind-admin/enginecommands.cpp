@@ -1,7 +1,7 @@
 // The storage engine's own commands: its aliases, and tables as files.
 #include "tools/tessalind-admin/command.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/storage/secret.h"
 #include "platform/storage/storage.h"
 #include "tools/tessalind-admin/passwordprompt.h"

@@ -1,6 +1,6 @@
 #include "tools/tessalind-admin/passwordprompt.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/storage/secret.h"
 #include "platform/storage/storage.h"
 

@@ -1,7 +1,7 @@
 #include "platform/storage/picture.h"
 
 #include "platform/storage/storage.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
