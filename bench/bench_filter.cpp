@@ -18,7 +18,7 @@
 #include "library/textstable.h"
 #include "library/wwdbgrid.h"
 #include "library/wwfilterdialog.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

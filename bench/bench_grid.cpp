@@ -13,7 +13,7 @@
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwdbgrid.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

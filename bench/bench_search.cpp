@@ -20,7 +20,7 @@
 #include "library/textstable.h"
 #include "library/wwincrementalsearch.h"
 #include "library/wwrepeattimer.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -34,7 +34,7 @@
 #include "dataset/wwtable.h"
 #include "library/locatefieldvalue.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

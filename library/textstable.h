@@ -6,7 +6,7 @@
 // secondary indexes serve searches by title, author and subject and ignore
 // case.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QObject>
 #include <QString>

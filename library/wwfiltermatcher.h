@@ -17,7 +17,7 @@
 // row's stored values (as the condition the table keeps the answers of).
 
 #include "library/wwfiltertypes.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QLocale>
 #include <QString>

@@ -12,7 +12,7 @@
 // - only when neither tells (a jump, rows added or deleted, nothing known)
 //   is the number counted again.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QtGlobal>
 

@@ -21,7 +21,7 @@
 #include "library/wwrecorddialogs.h"
 #include "library/wwrecordviewform.h"
 #include "memorize/telamemoria.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"

@@ -5,7 +5,7 @@
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "library/wwrecorddialogs.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagedlg.h"

@@ -17,7 +17,7 @@
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwricheditform.h"
 #include "ui_wwricheditform.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/library/standindialog.h"
 #include "tests/support/errorrecorder.h"
 #include "tests/support/modalscript.h"

@@ -12,7 +12,7 @@
 #include "library/cadmemoria.h"
 #include "library/textstable.h"
 #include "library/wwrecorddialogs.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwcolormenu.h"
 #include "richtext/wwdbrichedit.h"

@@ -2,8 +2,8 @@
 #include "tools/tessalind-admin/command.h"
 
 #include "platform/core/exception.h"
-#include "platform/storage/secret.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/secret.h"
+#include "platform/storage/common/storage.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
 #include <iostream>

@@ -10,7 +10,7 @@
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/core/exception.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "platform/core/utf8.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
