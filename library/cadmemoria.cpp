@@ -3,11 +3,12 @@
 #include "dataset/field.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
+#include "dbcontrols/grid/wwdbgrid.h"
+#include "dbcontrols/navigator/wwdbnavigator.h"
+#include "dbcontrols/navigator/wwdialogregistry.h"
+#include "dbcontrols/navigator/wwnavbutton.h"
+#include "library/passworddialog.h"
 #include "library/textstable.h"
-#include "library/wwdbgrid.h"
-#include "library/wwdbnavigator.h"
-#include "library/wwdialogregistry.h"
-#include "library/wwnavbutton.h"
 #include "memorize/telamemoria.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal.h"
@@ -63,6 +64,9 @@ TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     setDialogKeys(this);
 
     TabMemoria = TextsTable::makeTabMemoria(this);
+    // A protected library asks for its password; what is given stays known
+    // to the engine for the run.
+    TabMemoria->OnPassword = [] { return TPasswordDialog::Ask(); };
     TabMemoriaTitulo = TabMemoria->FindField(QStringLiteral("Titulo"));
     TabMemoriaAutor = TabMemoria->FindField(QStringLiteral("Autor"));
     TabMemoriaAssunto = TabMemoria->FindField(QStringLiteral("Assunto"));

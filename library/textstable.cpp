@@ -3,7 +3,6 @@
 #include "dataset/memofield.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwtable.h"
-#include "library/passworddialog.h"
 #include "library/textsinstaller.h"
 
 namespace {
@@ -69,11 +68,7 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
     const QString database = QStringLiteral("Tessalind");
     const QString tableName = QStringLiteral("Memorizar.DB");
     TextsInstaller::installIfMissing(database, tableName);
-    TwwTable* table = make(owner, QStringLiteral("TabMemoria"), database, tableName);
-    // A protected library asks for its password; what is given stays known
-    // to the engine for the run.
-    table->OnPassword = [] { return TPasswordDialog::Ask(); };
-    return table;
+    return make(owner, QStringLiteral("TabMemoria"), database, tableName);
 }
 
 QStringList TextsTable::gridColumns()

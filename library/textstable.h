@@ -29,7 +29,8 @@ public:
 
     // TabMemoria over "Tessalind"/"Memorizar.DB", installing the table with its
     // first texts when the engine runs on its built-in configuration and the
-    // table is not there yet. The caller wires its handlers, then opens it.
+    // table is not there yet. The caller wires its handlers (the password
+    // prompt of a protected library among them), then opens it.
     static TwwTable* makeTabMemoria(QObject* owner);
 
     // The texts grid's column list: field, width in characters and title of

@@ -1,7 +1,7 @@
 #include "resources/resources.h"
 #include "richtext/wwricheditform.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keyboardlocks.h"

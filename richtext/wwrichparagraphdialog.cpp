@@ -1,6 +1,6 @@
 #include "richtext/wwrichparagraphdialog.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/core/exception.h"
 #include "platform/ui/accessiblename.h"
 #include "platform/ui/guard.h"

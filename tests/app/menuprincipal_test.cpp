@@ -4,7 +4,7 @@
 #include "library/passworddialog.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "library/wwrecorddialogs.h"
+#include "dbcontrols/wwrecorddialogs.h"
 #include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
 #include "platform/ui/application.h"

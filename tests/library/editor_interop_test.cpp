@@ -11,7 +11,7 @@
 #include "dataset/wwtable.h"
 #include "library/cadmemoria.h"
 #include "library/textstable.h"
-#include "library/wwrecorddialogs.h"
+#include "dbcontrols/wwrecorddialogs.h"
 #include "platform/storage/common/storage.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwcolormenu.h"
