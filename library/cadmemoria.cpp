@@ -7,7 +7,6 @@
 #include "dbcontrols/navigator/wwdbnavigator.h"
 #include "dbcontrols/navigator/wwdialogregistry.h"
 #include "dbcontrols/navigator/wwnavbutton.h"
-#include "library/passworddialog.h"
 #include "library/textstable.h"
 #include "memorize/telamemoria.h"
 #include "platform/ui/guard.h"
@@ -64,9 +63,6 @@ TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     setDialogKeys(this);
 
     TabMemoria = TextsTable::makeTabMemoria(this);
-    // A protected library asks for its password; what is given stays known
-    // to the engine for the run.
-    TabMemoria->OnPassword = [] { return TPasswordDialog::Ask(); };
     TabMemoriaTitulo = TabMemoria->FindField(QStringLiteral("Titulo"));
     TabMemoriaAutor = TabMemoria->FindField(QStringLiteral("Autor"));
     TabMemoriaAssunto = TabMemoria->FindField(QStringLiteral("Assunto"));

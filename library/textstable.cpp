@@ -3,7 +3,6 @@
 #include "dataset/memofield.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwtable.h"
-#include "library/textsinstaller.h"
 
 namespace {
 
@@ -61,14 +60,6 @@ TwwTable* TextsTable::make(QObject* owner, const QString& objectName, const QStr
     table->setValidateWithMask(true);
     table->setPictureMasks({});
     return table;
-}
-
-TwwTable* TextsTable::makeTabMemoria(QObject* owner)
-{
-    const QString database = QStringLiteral("Tessalind");
-    const QString tableName = QStringLiteral("Memorizar.DB");
-    TextsInstaller::installIfMissing(database, tableName);
-    return make(owner, QStringLiteral("TabMemoria"), database, tableName);
 }
 
 QStringList TextsTable::gridColumns()

@@ -27,10 +27,12 @@ public:
     static TwwTable* make(QObject* owner, const QString& objectName, const QString& databaseName,
                           const QString& tableName);
 
-    // TabMemoria over "Tessalind"/"Memorizar.DB", installing the table with its
-    // first texts when the engine runs on its built-in configuration and the
-    // table is not there yet. The caller wires its handlers (the password
-    // prompt of a protected library among them), then opens it.
+    // TabMemoria over "Tessalind"/"Memorizar.DB", converting a library left
+    // there in the Paradox format, and installing the table with its first
+    // texts when the engine runs on its built-in configuration and the table
+    // is not there yet. The caller wires its handlers, then opens it.
+    // Defined in tabmemoria.cpp, in the program's library (tess_library):
+    // it may show a message and ask for a password.
     static TwwTable* makeTabMemoria(QObject* owner);
 
     // The texts grid's column list: field, width in characters and title of

@@ -29,7 +29,9 @@ const std::map<std::string, std::vector<std::string>>& layers()
         {"platform/richedit", {"platform/core"}},
         {"platform/storage/common", {"platform/core"}},
         {"platform/storage/loader", {"platform/storage/common"}},
-        {"platform/storage/sqlite", {"platform/storage/common"}},
+        // The SQLite engine knows a Paradox file where it expects a table by
+        // the Paradox reader, which is no engine of its own.
+        {"platform/storage/sqlite", {"platform/storage/common", "platform/storage/paradox"}},
         {"platform/storage/paradox", {"platform/storage/common"}},
         {"platform/storage", {"platform/storage/loader", "platform/storage/sqlite", "platform/storage/paradox"}},
         {"resources", {}},
@@ -47,7 +49,9 @@ const std::map<std::string, std::vector<std::string>>& layers()
         {"dbcontrols/recordview", {"dbcontrols/navigator", "richtext"}},
         {"dbcontrols", {"dbcontrols/filter", "dbcontrols/locate", "dbcontrols/navigator", "dbcontrols/search",
                         "dbcontrols/recordview"}},
-        {"library", {"dbcontrols", "memorize", "richtext"}},
+        // The program reads a library left in the Paradox format straight
+        // from its files, to bring it over.
+        {"library", {"dbcontrols", "memorize", "richtext", "platform/storage/paradox"}},
         {"app", {"library"}},
         {"tools", {"library", "memorize"}},
         {"packaging", {}},
@@ -55,7 +59,7 @@ const std::map<std::string, std::vector<std::string>>& layers()
         // any part of the program.
         {"tests/support", {"memorize", "platform/ui"}},
         {"tests/layers", {"tests/support"}},
-        {"bench", {"library", "tests/support"}},
+        {"bench", {"library", "tests/support", "tests/platform/storage/paradox"}},
         {"fuzz", {"dbcontrols", "memorize", "platform/storage", "tests/support", "tests/dbcontrols/locate"}},
     };
     return table;
