@@ -47,9 +47,9 @@
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
 #include "dataset/filterview.h"
-#include "platform/storage/collation.h"
-#include "platform/storage/picture.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/collation.h"
+#include "platform/storage/common/picture.h"
+#include "platform/storage/common/storage.h"
 
 #include <QFlags>
 #include <QObject>

@@ -4,8 +4,8 @@
 // invalid-schema error or gives a collator; then, at every strength, keys
 // and comparisons agree, and a text that begins with the prefix lies in the
 // prefix's run of keys, bytes that are not UTF-8 included.
-#include "platform/storage/collation.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/collation.h"
+#include "platform/storage/common/storage.h"
 
 #include <cstdint>
 #include <cstdio>
