@@ -117,7 +117,8 @@ UCollator* openCollator(const std::string& locale, Collation::Strength strength)
 // which costs more than the rest of an opening. The collators made are kept
 // for the process, one per locale and strength, and shared: they are only
 // ever read, which ICU allows from any thread. A process orders by a few
-// locales at most.
+// locales at most. The cache is never destroyed, so that a collation still
+// held while the process ends never reads a closed collator.
 struct Made {
     std::string locale;
     const UCollator* collator = nullptr;
@@ -126,7 +127,7 @@ struct Made {
 Made collatorFor(const std::string& name, Collation::Strength strength)
 {
     static std::mutex mutex;
-    static std::map<std::pair<std::string, Collation::Strength>, Made> made;
+    static auto& made = *new std::map<std::pair<std::string, Collation::Strength>, Made>;
     const std::lock_guard<std::mutex> lock(mutex);
     const auto it = made.find({name, strength});
     if (it != made.end())
