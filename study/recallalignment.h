@@ -11,12 +11,13 @@
 // The score is the right words plus half the near ones, over the text's
 // words; 0 for a text without words.
 //
-// Cost. The number of errors E is found first by following diagonals of the
-// edit graph (time about (n + m) + E², memory n + m); the alignment is then
-// taken over only the cells that can lie on a path of E errors, the band
-// around the diagonal that E leaves, so time and memory grow with
-// (n + m) × E: a good recall of a long text costs little more than reading
-// it, a wholly wrong one costs n × m (two bits a cell).
+// Cost. The fewest errors E are found by following the diagonals of the
+// edit graph from both ends (Landau and Vishkin: time about n + m + E²), and
+// with them the cells that lie on some path of E errors, a narrow corridor
+// along the diagonal; the best of those paths is then taken over the
+// corridor alone. Past 1,024 errors the fronts are not kept, and the
+// alignment goes over the whole band of diagonals E errors allow: time and
+// memory about (n + m) × E, two bits a cell. bench/bench_recall measures it.
 
 #include <QStringView>
 

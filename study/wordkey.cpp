@@ -3,12 +3,36 @@
 #include <QChar>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-bool isAscii(QStringView word)
+// The letters of the Latin alphabets (up to U+024F) that fold to one letter
+// and decompose to one base letter and marks, with that letter and base:
+// most words of most texts, whose keys are then taken a letter at a time.
+// Others (ß folds to two letters) take the general way.
+struct LatinLetter {
+    char16_t folded = 0;  // 0: not one of them
+    char16_t base = 0;
+};
+constexpr char16_t kLatinEnd = 0x250;
+
+const LatinLetter* latinLetters()
 {
-    return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
+    static const std::vector<LatinLetter> table = [] {
+        std::vector<LatinLetter> t(kLatinEnd);
+        for (char16_t c = 0; c < kLatinEnd; ++c) {
+            const QString folded = QString(QChar(c)).toCaseFolded();
+            if (folded.size() != 1)
+                continue;
+            const QString decomposed = folded.normalized(QString::NormalizationForm_D);
+            if (decomposed.isEmpty() || decomposed[0].unicode() >= kLatinEnd)
+                continue;
+            t[c] = {folded[0].unicode(), decomposed[0].unicode()};
+        }
+        return t;
+    }();
+    return table.data();
 }
 
 // The code points of a string, for comparing letter by letter.
@@ -38,15 +62,18 @@ bool isMark(char32_t c)
 
 WordKey::WordKey(QStringView word)
 {
-    if (isAscii(word)) {
-        // Most words of most texts: folding is lowering, and there is no
-        // mark to drop.
+    const LatinLetter* latin = latinLetters();
+    const bool simple = std::all_of(word.begin(), word.end(), [latin](QChar c) {
+        return c.unicode() < kLatinEnd && latin[c.unicode()].folded != 0;
+    });
+    if (simple) {
         m_folded.resize(word.size());
+        m_base.resize(word.size());
         for (qsizetype i = 0; i < word.size(); ++i) {
-            const char16_t c = word[i].unicode();
-            m_folded[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            const LatinLetter& l = latin[word[i].unicode()];
+            m_folded[i] = QChar(l.folded);
+            m_base[i] = QChar(l.base);
         }
-        m_base = m_folded;
         m_letters = int(m_base.size());
         return;
     }

@@ -88,6 +88,25 @@ TEST(WordKey, BaseDropsMarksAndFoldsCase)
     EXPECT_EQ(key.letters(), 7);
 }
 
+// Latin letters take a quicker way to their keys than other words; a word
+// with a Greek letter in it takes the general way, and its Latin letter
+// must come out the same.
+TEST(WordKey, LatinLettersFoldAsTheGeneralWayDoes)
+{
+    const QString greek = QStringLiteral("ω");
+    const WordKey greekKey(greek);
+    for (char16_t c = 0; c < 0x250; ++c) {
+        if (!QChar::isLetterOrNumber(c))
+            continue;
+        const QString letter(QChar{c});
+        const WordKey quick(letter);
+        const WordKey general(letter + greek);
+        EXPECT_EQ(quick.folded() + greekKey.folded(), general.folded()) << int(c);
+        EXPECT_EQ(quick.base() + greekKey.base(), general.base()) << int(c);
+        EXPECT_EQ(quick.letters() + 1, general.letters()) << int(c);
+    }
+}
+
 QStringList stanzaTexts(const QString& text)
 {
     const std::vector<TextWord> words = TextWords::find(text);
