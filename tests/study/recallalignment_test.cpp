@@ -242,6 +242,24 @@ TEST(RecallAlignment, LongTextsWithFewEditsAgreeWithTheOracle)
     }
 }
 
+// A recall with more than a thousand errors takes the whole band of
+// diagonals rather than the corridor between the two fronts.
+TEST(RecallAlignment, AVeryPoorRecallOfALongTextAgreesWithTheOracle)
+{
+    std::mt19937 random(99);
+    const std::vector<QString> text = randomWords(random, 1400);
+    std::vector<QString> typed = edited(random, text, 30);
+    std::uniform_int_distribution<int> hundred(0, 99);
+    int other = 0;
+    for (QString& w : typed)
+        if (hundred(random) < 85)
+            w = QStringLiteral("outra%1").arg(other++);
+    const Texts t(joined(text), joined(typed));
+    const RecallAlignment a = t.align();
+    EXPECT_GT(a.counts().errors(), 1100);
+    expectAsOracle(t);
+}
+
 TEST(RecallAlignment, AWhollyDifferentAnswerIsAllErrors)
 {
     const Texts t(QStringLiteral("um dois tres quatro cinco"), QStringLiteral("seis sete oito"));
