@@ -20,7 +20,7 @@ namespace storage {
 
 // Raised whenever storage.h's classes change in a way that breaks a library
 // built before the change.
-constexpr std::uint32_t kEngineInterfaceVersion = 4;
+constexpr std::uint32_t kEngineInterfaceVersion = 5;
 
 }  // namespace storage
 
