@@ -163,6 +163,10 @@ public:
     void UpdateRecord();
 
     TBookmark GetBookmark() const;
+    // The engine's id of the current row, which stays with the row for its
+    // life (what a record kept elsewhere about a row names it by); nullopt
+    // while closed, empty or inserting.
+    std::optional<storage::RowId> CurrentRowId() const;
     void FreeBookmark(TBookmark& bookmark) const { bookmark = TBookmark(); }
     // Whether the marked row still exists.
     bool BookmarkValid(const TBookmark& bookmark) const;
