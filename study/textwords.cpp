@@ -54,3 +54,40 @@ std::vector<QStringView> TextWords::views(QStringView text, const std::vector<Te
         out.push_back(text.mid(w.start, w.length));
     return out;
 }
+
+namespace {
+
+// The code point at `i` and how many UTF-16 units it takes.
+std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(text[i], text[i + 1]), 2};
+    return {text[i].unicode(), 1};
+}
+
+}  // namespace
+
+int TextWords::letters(QStringView word)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < word.size();) {
+        const auto [c, width] = codePointAt(word, i);
+        count += isWordStart(c);
+        i += width;
+    }
+    return count;
+}
+
+QString TextWords::firstLetter(QStringView word)
+{
+    if (word.isEmpty())
+        return {};
+    qsizetype end = codePointAt(word, 0).second;
+    while (end < word.size()) {
+        const auto [c, width] = codePointAt(word, end);
+        if (isWordStart(c))
+            break;
+        end += width;
+    }
+    return word.left(end).toString();
+}

@@ -25,6 +25,11 @@ public:
     static std::vector<TextWord> find(QStringView text);
     // The words themselves, as views into `text`.
     static std::vector<QStringView> views(QStringView text, const std::vector<TextWord>& words);
+    // The letters (and digits) of a word, its marks aside: as many as a
+    // hidden word shows underscores.
+    static int letters(QStringView word);
+    // The word's first letter with the marks that go with it.
+    static QString firstLetter(QStringView word);
     // Whether a code point begins or continues a word; a combining mark only
     // continues one.
     static bool isWordStart(char32_t c);

@@ -146,13 +146,13 @@ TEST(StudySettings, ReadsWhatItWritesAndKeepsDefaultsForTheRest)
     StudySettings s;
     s.style = StudySettings::Style::FirstLetters;
     s.steps = 7;
-    s.size = 16;
+    s.size = 150;
     s.part = QStringLiteral("12-40");
-    EXPECT_EQ(s.toText(), QStringLiteral("estilo=iniciais;passos=7;tamanho=16;trecho=12-40"));
+    EXPECT_EQ(s.toText(), QStringLiteral("estilo=iniciais;passos=7;tamanho=150;trecho=12-40"));
     EXPECT_EQ(StudySettings::fromText(s.toText()), s);
     const StudySettings defaults;
     EXPECT_EQ(StudySettings::fromText(QString()), defaults);
-    EXPECT_EQ(StudySettings::fromText(QStringLiteral("passos=0;tamanho=500;estilo=?;trecho=a;x")), defaults);
+    EXPECT_EQ(StudySettings::fromText(QStringLiteral("passos=0;tamanho=500;estilo=?;trecho=a;x;tamanho=49")), defaults);
     EXPECT_EQ(StudySettings::fromText(QStringLiteral("passos=3")).steps, 3);
 }
 
