@@ -118,6 +118,7 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     connectGuarded(ui->Trecho, &QComboBox::currentIndexChanged, this, [this] { TrechoChange(); });
     text->onMarkActivated = [this](int word) { Espiar(word); };
 
+    m_loadedSettings = m_settings;
     m_sessionStart = now();
     showProgress();
     text->setFocus(Qt::OtherFocusReason);
@@ -581,6 +582,7 @@ void TTelaEstudo::finishSession()
                 m_memory.recalledRight(w);
     }
     m_record->addSession(session);
+    m_recorded = true;
 }
 
 void TTelaEstudo::done(int result)
@@ -590,7 +592,9 @@ void TTelaEstudo::done(int result)
         m_peekTimer->stop();
         guarded([this] {
             finishSession();
-            if (m_record && m_source.textId && !m_memoryDamaged)
+            // A text opened and closed again leaves nothing behind.
+            const bool changed = m_recorded || !(m_settings == m_loadedSettings);
+            if (m_record && m_source.textId && !m_memoryDamaged && changed)
                 m_record->saveText(*m_source.textId, {m_source.title, m_source.author, m_memory, m_settings});
         });
     }

@@ -137,6 +137,8 @@ private:
     std::set<int> m_missed;                 // words peeked at
     std::optional<RecallAlignment> m_firstCheck;
     bool m_finished = false;
+    bool m_recorded = false;         // a session of this window went into the record
+    StudySettings m_loadedSettings;  // as the window opened
     bool m_filling = false;  // the controls are being set, not changed by the learner
 };
 
