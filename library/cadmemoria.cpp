@@ -8,7 +8,6 @@
 #include "library/wwdbnavigator.h"
 #include "library/wwdialogregistry.h"
 #include "library/wwnavbutton.h"
-#include "library/passworddialog.h"
 #include "memorize/telamemoria.h"
 #include "platform/ui/messagedlg.h"
 #include "platform/ui/guard.h"
@@ -216,14 +215,10 @@ void TCadMemoria::SpeedButton2Click()
     // The current text itself, as the window shows it, changes not yet
     // stored included; its practice is kept under the row's id, which a new
     // row does not have until it is stored.
-    TTelaEstudo::Source source{ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(),
-                               ui->DBEdit2->text(), TabMemoria->CurrentRowId()};
-    auto record = std::make_unique<PracticeRecord>(TabMemoria->DatabaseName().toStdString(),
-                                                   TabMemoria->TableName().toStdString());
-    record->onPassword = [this] { return TPasswordDialog::Ask(this); };
-    auto* window = new TTelaEstudo(this, std::move(source), std::move(record));
-    TelaEstudo = window;
-    showModalAndRelease(window);
+    TTelaEstudo::Study(this,
+                       {ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(), ui->DBEdit2->text(),
+                        TabMemoria->CurrentRowId()},
+                       TextsTable::practiceRecord(*TabMemoria));
 }
 
 void TCadMemoria::EditaTextoDblClick()

@@ -5,6 +5,7 @@
 #include "dataset/wwtable.h"
 #include "library/passworddialog.h"
 #include "library/textsinstaller.h"
+#include "study/practicerecord.h"
 
 namespace {
 
@@ -74,6 +75,13 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
     // to the engine for the run.
     table->OnPassword = [] { return TPasswordDialog::Ask(); };
     return table;
+}
+
+std::unique_ptr<PracticeRecord> TextsTable::practiceRecord(const TwwTable& table)
+{
+    auto record = std::make_unique<PracticeRecord>(table.DatabaseName().toStdString(), table.TableName().toStdString());
+    record->onPassword = [] { return TPasswordDialog::Ask(); };
+    return record;
 }
 
 QStringList TextsTable::gridColumns()

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class PracticeRecord;
 class TwwTable;
 
 class TextsTable {
@@ -31,6 +34,10 @@ public:
     // first texts when the engine runs on its built-in configuration and the
     // table is not there yet. The caller wires its handlers, then opens it.
     static TwwTable* makeTabMemoria(QObject* owner);
+
+    // The person's practice with the texts of `table`; a protected one asks
+    // for its password as the table does.
+    static std::unique_ptr<PracticeRecord> practiceRecord(const TwwTable& table);
 
     // The texts grid's column list: field, width in characters and title of
     // each column, tab-separated, in display order.

@@ -127,6 +127,13 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
 
 TTelaEstudo::~TTelaEstudo() = default;
 
+void TTelaEstudo::Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record)
+{
+    auto* window = new TTelaEstudo(owner, std::move(source), std::move(record));
+    TelaEstudo = window;
+    showModalAndRelease(window);
+}
+
 void TTelaEstudo::setSeed(std::uint64_t seed)
 {
     m_seed = seed;

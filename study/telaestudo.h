@@ -58,6 +58,8 @@ public:
     // `record`: where the practice goes (none: nothing is recorded).
     TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
     ~TTelaEstudo() override;
+    // A new study window, kept in TelaEstudo, shown modally and released.
+    static void Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
 
     Ui::TTelaEstudo* controls() const { return ui.get(); }
 
