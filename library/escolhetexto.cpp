@@ -12,12 +12,11 @@
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "study/practicerecord.h"
+#include "study/practicesummary.h"
 #include "study/telaestudo.h"
 #include "ui_escolhetexto.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
-#include <QLocale>
 
 WindowReference<TEscolheTexto> EscolheTexto;
 
@@ -79,16 +78,7 @@ void TEscolheTexto::TabMemoriaAfterScroll()
         if (sessions.empty()) {
             said = QStringLiteral("Texto ainda não estudado.");
         } else {
-            const PracticeRecord::Session& last = sessions.back();
-            said = QStringLiteral("Estudado %1 %2; o último estudo em %3")
-                       .arg(sessions.size())
-                       .arg(sessions.size() == 1 ? QStringLiteral("vez") : QStringLiteral("vezes"))
-                       .arg(QDateTime::fromSecsSinceEpoch(last.start).toLocalTime().toString(QStringLiteral("dd/MM/yyyy")));
-            if (last.score)
-                said += QStringLiteral(", nota ") +
-                        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(*last.score * 100, 'f', 1) +
-                        QStringLiteral(" %");
-            said += u'.';
+            said = PracticeSummary::of(sessions);
         }
     }
     ui->UltimoEstudo->setText(said);

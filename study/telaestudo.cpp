@@ -4,11 +4,11 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
+#include "study/practicesummary.h"
 #include "study/studytext.h"
 #include "ui_telaestudo.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,14 +24,6 @@ std::int64_t now() { return g_clock ? g_clock() : QDateTime::currentSecsSinceEpo
 
 // The sizes offered, in percent of the text's own.
 const int kZooms[] = {50, 75, 100, 125, 150, 200, 300, 400};
-
-const QLocale& brazil()
-{
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
-}
-
-QString percentText(double share) { return brazil().toString(share * 100, 'f', 1) + QStringLiteral(" %"); }
 
 // The colours of the recall map, and of a word shown for a moment.
 const QColor kRight(0, 128, 0);
@@ -391,15 +383,7 @@ void TTelaEstudo::showProgress()
         if (sessions.empty()) {
             progress = QStringLiteral("Primeiro estudo deste texto.");
         } else {
-            const PracticeRecord::Session& last = sessions.back();
-            progress = QStringLiteral("Estudado %1 %2; o último estudo em %3")
-                           .arg(sessions.size())
-                           .arg(sessions.size() == 1 ? QStringLiteral("vez") : QStringLiteral("vezes"))
-                           .arg(QDateTime::fromSecsSinceEpoch(last.start).toLocalTime().toString(
-                               QStringLiteral("dd/MM/yyyy")));
-            if (last.score)
-                progress += QStringLiteral(", nota ") + percentText(*last.score);
-            progress += u'.';
+            progress = PracticeSummary::of(sessions);
         }
         const int pending = m_memory.pendingCount();
         if (pending > 0)
@@ -513,7 +497,7 @@ void TTelaEstudo::BotaoConferirClick()
         m_firstCheck = alignment;
     const RecallAlignment::Counts& c = alignment.counts();
     ui->Resultado->setText(QStringLiteral("Nota: %1. Certas: %2; quase: %3; erradas: %4; faltaram: %5; a mais: %6.")
-                               .arg(percentText(alignment.score()))
+                               .arg(PracticeSummary::percent(alignment.score()))
                                .arg(c.right)
                                .arg(c.near)
                                .arg(c.wrong)

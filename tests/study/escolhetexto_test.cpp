@@ -70,7 +70,7 @@ TEST_F(TextChoice, TheTextStudiedLastComesSelectedWithWhatItsPracticeSays)
 
     auto window = open();
     EXPECT_EQ(title(*window), QStringLiteral("Canção do exílio"));
-    EXPECT_EQ(said(*window), QStringLiteral("Estudado 1 vez; o último estudo em 14/03/2026, nota 62,5 %."));
+    EXPECT_EQ(said(*window), QStringLiteral("Estudado 1 vez; o último estudo em 14/03/2026, nota 62,5\u00a0%."));
     EXPECT_EQ(window->controls()->UltimoEstudo->accessibleName(), said(*window));
     window->TabMemoria->First();
     EXPECT_EQ(said(*window), QStringLiteral("Texto ainda não estudado.")) << "follows the selection";

@@ -208,7 +208,7 @@ TEST_F(StudyWindow, TypingTheTextShowsTheMapAndTheScore)
     ASSERT_TRUE(w->map());
     EXPECT_EQ(w->map()->counts(), (RecallAlignment::Counts{16, 2, 1, 1, 1}));
     EXPECT_EQ(w->controls()->Resultado->text(),
-              QStringLiteral("Nota: 85,0 %. Certas: 16; quase: 2; erradas: 1; faltaram: 1; a mais: 1."));
+              QStringLiteral("Nota: 85,0\u00a0%. Certas: 16; quase: 2; erradas: 1; faltaram: 1; a mais: 1."));
     // The map on the text: every word shown, the extra word where it was
     // typed, the wrong one with what was typed.
     const QString map = shown(*w);
@@ -266,7 +266,7 @@ TEST_F(StudyWindow, TheNextStudyHidesTheWordsMissedFirstAndKeepsTheSettings)
     EXPECT_EQ(w->controls()->Tamanho->currentData().toInt(), 150);
     EXPECT_EQ(text(*w)->zoom(), 150);
     EXPECT_EQ(w->controls()->Progresso->text(),
-              QStringLiteral("Estudado 1 vez; o último estudo em 01/01/2026, nota 90,0 %. 2 palavras a rever."));
+              QStringLiteral("Estudado 1 vez; o último estudo em 01/01/2026, nota 90,0\u00a0%. 2 palavras a rever."));
     alt(*w, Qt::Key_A);
     EXPECT_TRUE(w->hidden(wordIndex(*w, QStringLiteral("palmeiras"))));
     EXPECT_TRUE(w->hidden(wordIndex(*w, QStringLiteral("gorjeiam"))));
