@@ -7,6 +7,7 @@
 #include "library/wwrecorddialogs.h"
 #include "platform/ui/messagedlg.h"
 #include "study/telaestudo.h"
+#include "tests/study/sessionsample.h"
 #include "tests/study/studyfixture.h"
 #include "tests/support/accessiblenames.h"
 #include "tests/support/modalscript.h"
@@ -57,20 +58,11 @@ TEST_F(TextChoice, TheTextStudiedLastComesSelectedWithWhatItsPracticeSays)
     // any time zone the test runs in.
     const std::int64_t noon = QDateTime(QDate(2026, 3, 14), QTime(12, 0)).toSecsSinceEpoch();
     PracticeRecord record("Tessalind", "Memorizar.DB");
-    PracticeRecord::Session session;
-    session.text = poem;
-    session.title = QStringLiteral("Canção do exílio");
-    session.start = noon;
-    session.seconds = 60;
-    session.mode = PracticeRecord::Mode::Recall;
-    session.steps = 5;
-    session.score = 0.625;
-    session.words = 16;
-    record.addSession(session);
+    record.addSession(aSession(poem, noon));
 
     auto window = open();
     EXPECT_EQ(title(*window), QStringLiteral("Canção do exílio"));
-    EXPECT_EQ(said(*window), QStringLiteral("Estudado 1 vez; o último estudo em 14/03/2026, nota 62,5\u00a0%."));
+    EXPECT_EQ(said(*window), QStringLiteral("Estudado 1 vez; o último estudo em 14/03/2026, nota 87,5\u00a0%."));
     EXPECT_EQ(window->controls()->UltimoEstudo->accessibleName(), said(*window));
     window->TabMemoria->First();
     EXPECT_EQ(said(*window), QStringLiteral("Texto ainda não estudado.")) << "follows the selection";

@@ -2,6 +2,7 @@
 // person's data directory, and protected as the library is.
 #include "study/practicerecord.h"
 #include "study/textwords.h"
+#include "tests/study/sessionsample.h"
 #include "tests/study/studyfixture.h"
 
 #include <filesystem>
@@ -17,21 +18,6 @@ std::string bytesOf(const std::string& path)
 }
 
 using PracticeRecordTest = StudyFixture;
-
-PracticeRecord::Session aSession(std::int64_t text, std::int64_t start)
-{
-    PracticeRecord::Session s;
-    s.text = text;
-    s.title = QStringLiteral("Canção do exílio");
-    s.start = start;
-    s.seconds = 95;
-    s.mode = PracticeRecord::Mode::Recall;
-    s.steps = 5;
-    s.score = 0.875;
-    s.words = 24;
-    s.missed = {QStringLiteral("palmeiras"), QStringLiteral("Sabiá")};
-    return s;
-}
 
 TEST_F(PracticeRecordTest, LivesInThePersonsDataDirectoryNotWithTheLibrary)
 {

@@ -3,7 +3,9 @@
 // study window does, in a data directory of the test's own.
 #include "platform/storage/storage.h"
 #include "study/practicerecord.h"
+#include "tests/study/sessionsample.h"
 #include "tests/support/tempdir.h"
+#include "tests/tools/toolrun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,12 +21,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class StudyCommands : public ::testing::Test {
 protected:
@@ -43,18 +39,12 @@ protected:
 
     ToolRun admin(const QStringList& args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSALIND_ENGINE_CONFIG"), QString::fromStdString(config));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dir.file("data")));
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalind-admin"), args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-                p.readAllStandardError().toStdString()};
+        return runAdmin(args, env);
     }
 
     QString writeFile(const std::string& name, const std::string& bytes)
@@ -121,13 +111,9 @@ TEST_F(StudyCommands, HistoryListsTheSessionsOfTheTableOrOfOneText)
     }
     const std::int64_t day = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC).toSecsSinceEpoch();
     PracticeRecord record("Livros", "Memorizar.DB");
-    PracticeRecord::Session a;
-    a.text = ids[1];
-    a.title = QStringLiteral("Canção do exílio");
-    a.start = day;
-    a.seconds = 95;
+    PracticeRecord::Session a = aSession(ids[1], day);
     a.mode = PracticeRecord::Mode::FirstLetters;
-    a.steps = 5;
+    a.score.reset();
     a.words = 16;
     a.missed = QStringList{QStringLiteral("Sabiá"), QStringLiteral("gorjeiam")};
     record.addSession(a);
