@@ -637,6 +637,30 @@ void TwwTable::Refresh()
     fire(AfterRefresh);
 }
 
+void TwwTable::BeginWrites()
+{
+    checkActive();
+    checkCanModify();
+    m_table->beginWrites();
+}
+
+void TwwTable::CommitWrites()
+{
+    checkActive();
+    CheckBrowseMode();
+    m_table->commitWrites();
+}
+
+void TwwTable::RollbackWrites()
+{
+    checkActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        Cancel();
+    m_table->rollbackWrites();
+    moveTo(positionAt(firstVisible(), Anchor::Top), true, false);
+    notifyDataChanged();
+}
+
 void TwwTable::CheckBrowseMode()
 {
     checkActive();

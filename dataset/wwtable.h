@@ -159,6 +159,15 @@ public:
     void Refresh();
     // Leave edits: store a changed row, drop an untouched one.
     void CheckBrowseMode();
+    // Every post and delete from BeginWrites() to CommitWrites() lands in
+    // one transaction of the engine: all of them, or none after
+    // RollbackWrites() or when the table closes first. A post refused on
+    // the way (a check, the engine) leaves nothing of its row and the rest
+    // goes on. RollbackWrites() drops a pending change too and reads the
+    // table again from its first row (data-changed, no after-scroll).
+    void BeginWrites();
+    void CommitWrites();
+    void RollbackWrites();
     // The controls write their values into the fields (edit or insert state).
     void UpdateRecord();
 

@@ -3,6 +3,7 @@
 #include "dataset/memofield.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwtable.h"
+#include "library/paradoxconversion.h"
 #include "library/passworddialog.h"
 #include "library/textsinstaller.h"
 #include "study/practicerecord.h"
@@ -69,6 +70,9 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
 {
     const QString database = QStringLiteral("Tessalind");
     const QString tableName = QStringLiteral("Memorizar.DB");
+    // A library brought from the old program in the Paradox format is
+    // converted first, so that the installer does not take its place.
+    ParadoxConversion::convertIfParadox(database, tableName);
     TextsInstaller::installIfMissing(database, tableName);
     TwwTable* table = make(owner, QStringLiteral("TabMemoria"), database, tableName);
     // A protected library asks for its password; what is given stays known

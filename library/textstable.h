@@ -30,9 +30,10 @@ public:
     static TwwTable* make(QObject* owner, const QString& objectName, const QString& databaseName,
                           const QString& tableName);
 
-    // TabMemoria over "Tessalind"/"Memorizar.DB", installing the table with its
-    // first texts when the engine runs on its built-in configuration and the
-    // table is not there yet. The caller wires its handlers, then opens it.
+    // TabMemoria over "Tessalind"/"Memorizar.DB", converting a library left
+    // there in the Paradox format, and installing the table with its first
+    // texts when the engine runs on its built-in configuration and the table
+    // is not there yet. The caller wires its handlers, then opens it.
     static TwwTable* makeTabMemoria(QObject* owner);
 
     // The person's practice with the texts of `table`; a protected one asks

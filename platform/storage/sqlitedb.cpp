@@ -1,5 +1,7 @@
 #include "platform/storage/sqlitedb.h"
 
+#include "platform/storage/paradox/paradoxtable.h"
+
 #include "platform/storage/enginevfs.h"
 #include "platform/storage/filesync.h"
 #include "platform/storage/keyring.h"
@@ -258,6 +260,12 @@ bool SqliteDb::encrypted(const std::string& path, const std::vector<std::string>
         lines.push_back("Detail: " + detail);
         throw EngineError(code::BadFile, "The file is not a table or it is damaged", lines);
     };
+    // Someone's old library copied in where a table is expected: said so,
+    // so that it can be brought over, rather than taken for damage.
+    if (paradox::ParadoxTable::recognise(header, std::size_t(std::max<ssize_t>(n, 0))))
+        throw EngineError(code::ParadoxTable,
+                          "The table is in the Paradox format and must be brought over to this program's first",
+                          context);
     if (const char* side = sideFileKind(header, std::size_t(std::max<ssize_t>(n, 0))))
         notATable(std::string("it is the ") + side + " file SQLite keeps beside a table");
     if (n < ssize_t(sizeof magic) || st.st_size % kEncryptedPageSize != 0)

@@ -937,6 +937,47 @@ void SqliteTable::remove(RowId id)
     unlock(id);
 }
 
+void SqliteTable::beginWrites()
+{
+    refuseWhenReadOnly();
+    if (m_grouped)
+        fail(code::InvalidValue, "The writes are already grouped");
+    m_db->exec("BEGIN IMMEDIATE");
+    m_grouped = true;
+}
+
+void SqliteTable::commitWrites()
+{
+    if (!m_grouped)
+        fail(code::InvalidValue, "No writes are grouped");
+    try {
+        m_db->exec("COMMIT");
+    } catch (const EngineError&) {
+        // A commit that failed (the disk full) may leave the transaction
+        // open: what it held goes, so that the table is as it was.
+        rollbackWrites();
+        throw;
+    }
+    m_grouped = false;
+}
+
+void SqliteTable::rollbackWrites()
+{
+    if (!m_grouped)
+        fail(code::InvalidValue, "No writes are grouped");
+    m_grouped = false;
+    if (sqlite3_get_autocommit(m_db->handle()) == 0)
+        m_db->exec("ROLLBACK");
+    // The rows written are gone and their numbers may be given again: what
+    // was remembered of them must not be taken for the new rows'.
+    m_places.clear();
+    if (m_order) {
+        const std::string order = m_order->name();
+        m_order.reset();
+        setOrder(order);
+    }
+}
+
 void SqliteTable::lock(RowId id)
 {
     refuseWhenReadOnly();

@@ -66,6 +66,9 @@ public:
     void remove(RowId id) override;
     void lock(RowId id) override;
     void unlock(RowId id) override;
+    void beginWrites() override;
+    void commitWrites() override;
+    void rollbackWrites() override;
 
     // The file's lock file: the table's path with this suffix.
     static constexpr const char* kLockSuffix = "-rowlocks";
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<IndexOrder> m_order;  // null in stored order
     std::map<std::size_t, std::unique_ptr<OrderBlocks>> m_orderBlocks;  // by the index's place in the schema
     std::set<RowId> m_held;
+    bool m_grouped = false;  // between beginWrites() and its end
     mutable std::map<RowId, std::int64_t> m_places;
     // dataVersion(): SQLite's counts of other connections' commits and of
     // this connection's changes when last asked, and the number given.

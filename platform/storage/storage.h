@@ -56,6 +56,7 @@ constexpr std::uint16_t ValueTooLong = 0x2E01;    // a string longer than its fi
 constexpr std::uint16_t BadFile = 0x2102;         // not a table file, or damaged
 // Further codes of the engine, for callers that want to tell them apart.
 constexpr std::uint16_t FileError = 0x2101;       // a file could not be read or written
+constexpr std::uint16_t ParadoxTable = 0x2103;    // a table in the Paradox format, to be brought over first
 constexpr std::uint16_t TableExists = 0x2503;
 constexpr std::uint16_t FieldNotFound = 0x2504;
 constexpr std::uint16_t IndexNotFound = 0x2505;
@@ -234,6 +235,18 @@ public:
     // edit a row while it changes or goes; remove releases the row's lock.
     virtual void lock(RowId id) = 0;
     virtual void unlock(RowId id) = 0;
+
+    // Groups the writes that follow into one transaction, so that they land
+    // together: nothing of them is seen by another opening, or survives the
+    // death of the process, until commitWrites() returns; rollbackWrites()
+    // (or closing the table first) drops them all. A write that fails
+    // inside the group leaves nothing of itself and the group goes on.
+    // Meanwhile other programs read the table as it was, and their writes
+    // wait for the group (TableBusy when it lasts too long). Not nested
+    // (InvalidValue); a read-only table refuses (TableReadOnly).
+    virtual void beginWrites() = 0;
+    virtual void commitWrites() = 0;
+    virtual void rollbackWrites() = 0;
 };
 
 class Engine {

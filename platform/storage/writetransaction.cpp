@@ -1,14 +1,24 @@
 #include "platform/storage/writetransaction.h"
 
+#include <sqlite3.h>
+
 namespace storage {
 
-WriteTransaction::WriteTransaction(SqliteDb& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+WriteTransaction::WriteTransaction(SqliteDb& db) : m_db(db), m_nested(sqlite3_get_autocommit(db.handle()) == 0)
+{
+    m_db.exec(m_nested ? "SAVEPOINT tess_write" : "BEGIN IMMEDIATE");
+}
 
 WriteTransaction::~WriteTransaction()
 {
     if (!m_done) {
         try {
-            m_db.exec("ROLLBACK");
+            if (m_nested) {
+                m_db.exec("ROLLBACK TO tess_write");
+                m_db.exec("RELEASE tess_write");
+            } else {
+                m_db.exec("ROLLBACK");
+            }
         } catch (...) {
             // The connection rolls back on its own when the statement failed.
         }
@@ -17,7 +27,7 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.exec(m_nested ? "RELEASE tess_write" : "COMMIT");
     m_done = true;
 }
 

@@ -94,6 +94,9 @@ public:
     }
     void lock(storage::RowId id) override { m_table->lock(id); }
     void unlock(storage::RowId id) override { m_table->unlock(id); }
+    void beginWrites() override { m_table->beginWrites(); }
+    void commitWrites() override { m_table->commitWrites(); }
+    void rollbackWrites() override { m_table->rollbackWrites(); }
 
 private:
     void reading() const

@@ -1072,3 +1072,35 @@ TEST(IndexOrder, FindNearestAndFindKeyUseTheIndexWithinTheFilter)
     EXPECT_TRUE(t->FindNearest(QStringLiteral("b")));
     EXPECT_EQ(CursorFixture::title(t), "T bilac");
 }
+
+TEST(GroupedWrites, PostsLandTogetherAndARefusedOneLeavesNothing)
+{
+    CursorFixture f;
+    TwwTable* t = f.openOn({"A"});
+    const auto append = [t](const QString& title) {
+        t->Append();
+        for (const char* name : {"Titulo", "Autor", "Assunto", "PrimeiraLinha", "Texto"})
+            t->FieldByName(QString::fromLatin1(name))->setAsString(title);
+    };
+    t->BeginWrites();
+    append(QStringLiteral("B"));
+    t->Post();
+    append(QString());
+    EXPECT_THROW(t->Post(), Exception);
+    t->Cancel();
+    append(QStringLiteral("C"));
+    t->Post();
+    EXPECT_THAT(f.storedTitles(), ElementsAre("A")) << "another opening sees nothing yet";
+    t->CommitWrites();
+    EXPECT_THAT(f.storedTitles(), ElementsAre("A", "B", "C"));
+
+    t->BeginWrites();
+    append(QStringLiteral("D"));
+    t->Post();
+    append(QStringLiteral("E"));
+    t->RollbackWrites();
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(CursorFixture::title(t), "A");
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_THAT(f.storedTitles(), ElementsAre("A", "B", "C"));
+}

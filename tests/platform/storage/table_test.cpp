@@ -36,6 +36,17 @@ std::vector<Value> row(const std::string& title, const std::string& author = "a"
     return {title, author, text, year};
 }
 
+EngineError errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EngineError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error was raised";
+    return EngineError(0, "none");
+}
+
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -580,3 +591,40 @@ TEST(EngineErrorTest, MessageIsTheTextThenEachContextLine)
 }
 
 }  // namespace
+
+TEST_F(TableTest, GroupedWritesLandTogetherOrNotAtAll)
+{
+    table->insert(std::nullopt, row("antes"));
+    const auto other = engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly);
+    table->setOrder("ByTitulo");
+    table->beginWrites();
+    table->insert(std::nullopt, row("B"));
+    // A write the engine refuses inside the group leaves nothing of itself.
+    EXPECT_THROW(table->insert(std::nullopt, row("longer than ten")), EngineError);
+    table->insert(std::nullopt, row("C"));
+    EXPECT_THAT(titles(), ElementsAre("antes", "B", "C"));
+    EXPECT_EQ(other->rowCount(), 1) << "another opening sees nothing before the commit";
+    EXPECT_EQ(errorOf([&] { table->beginWrites(); }).code(), code::InvalidValue);
+    table->rollbackWrites();
+    EXPECT_THAT(titles(), ElementsAre("antes"));
+    EXPECT_EQ(table->rowCount(), 1);
+    // The numbers of the dropped rows are given again; the order knows them
+    // as the new rows they are.
+    table->beginWrites();
+    table->insert(std::nullopt, row("Z"));
+    const RowId a = table->insert(std::nullopt, row("A"));
+    table->commitWrites();
+    EXPECT_THAT(titles(), ElementsAre("A", "antes", "Z"));
+    EXPECT_EQ(table->rowNumber(a), 1);
+    EXPECT_EQ(other->rowCount(), 3);
+    EXPECT_EQ(errorOf([&] { table->commitWrites(); }).code(), code::InvalidValue);
+    EXPECT_EQ(errorOf([&] { other->beginWrites(); }).code(), code::TableReadOnly);
+}
+
+TEST_F(TableTest, GroupedWritesLeftOpenGoWithTheTable)
+{
+    table->beginWrites();
+    table->insert(std::nullopt, row("perdido"));
+    table.reset();
+    EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->rowCount(), 0);
+}
