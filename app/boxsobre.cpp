@@ -1,7 +1,7 @@
 #include "app/boxsobre.h"
 
 #include "app/menuprincipal.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"

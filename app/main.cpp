@@ -1,7 +1,7 @@
 // Start-up: the application object, its title, the main window, the loop.
 #include "app/commandline.h"
 #include "app/menuprincipal.h"
-#include "library/wwrecorddialogs.h"
+#include "dbcontrols/wwrecorddialogs.h"
 #include "platform/richedit/objectfolder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/displayguard.h"

@@ -5,7 +5,7 @@
 // which costs a look at the file's state and no parse (a thousandth of a
 // parse of the small file at most).
 #include "bench/ratioreporter.h"
-#include "platform/storage/engineconfig.h"
+#include "platform/storage/common/engineconfig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "dataset/wwtable.h"
 #include "library/cadmemoria.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "platform/ui/application.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwricheditform.h"

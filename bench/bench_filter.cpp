@@ -16,9 +16,9 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "library/wwdbgrid.h"
-#include "library/wwfilterdialog.h"
-#include "platform/storage/storage.h"
+#include "dbcontrols/grid/wwdbgrid.h"
+#include "dbcontrols/filter/wwfilterdialog.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "library/wwdbgrid.h"
-#include "platform/storage/storage.h"
+#include "dbcontrols/grid/wwdbgrid.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

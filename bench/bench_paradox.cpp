@@ -11,7 +11,7 @@
 #include "dataset/wwtable.h"
 #include "library/paradoximport.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 
 #include <benchmark/benchmark.h>

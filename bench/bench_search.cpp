@@ -18,9 +18,9 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "library/wwincrementalsearch.h"
-#include "library/wwrepeattimer.h"
-#include "platform/storage/storage.h"
+#include "dbcontrols/search/wwincrementalsearch.h"
+#include "dbcontrols/common/wwrepeattimer.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -32,9 +32,9 @@
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
-#include "library/locatefieldvalue.h"
+#include "dbcontrols/locate/locatefieldvalue.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <benchmark/benchmark.h>
 

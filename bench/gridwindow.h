@@ -5,7 +5,7 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "library/wwdbgrid.h"
+#include "dbcontrols/grid/wwdbgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // that gave it knows what it means. An empty bookmark marks nothing, and going
 // to it does nothing.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <optional>
 

@@ -13,7 +13,7 @@
 // the field, and every control showing the fields hears of it through the
 // table's layout notification.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QObject>
 #include <QString>

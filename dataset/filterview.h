@@ -8,7 +8,7 @@
 // The condition must be a function of the row's values alone, so that a row
 // that met it still meets it until the table changes.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <cstdint>
 #include <functional>

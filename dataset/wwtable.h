@@ -47,8 +47,8 @@
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
 #include "dataset/filterview.h"
-#include "platform/storage/picture.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/picture.h"
+#include "platform/storage/common/storage.h"
 
 #include <QFlags>
 #include <QObject>

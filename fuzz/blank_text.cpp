@@ -6,9 +6,9 @@
 #include "memorize/blanker.h"
 #include "memorize/drilltext.h"
 #include "memorize/words.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/richedit/plaintext.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/utf8.h"
 #include "tests/support/literalpress.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Shared libraries are looked for in directories anyone may have written to,
 // so the ELF reader meets any bytes: it reads them without a step outside,
 // and what it gives back is made of what the bytes hold.
-#include "platform/storage/elffile.h"
+#include "platform/storage/loader/elffile.h"
 
 #include <cstdint>
 #include <cstdio>

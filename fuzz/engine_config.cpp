@@ -1,7 +1,7 @@
 // The engine's configuration file: any bytes either parse or raise the
 // engine's error, and what parses is written back and read again unchanged.
-#include "platform/storage/engineconfig.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/engineconfig.h"
+#include "platform/storage/common/storage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // text either gives the same number from both or is refused by both, and a
 // refusal is always the conversion error naming the text.
 #include "memorize/integerconversion.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // trailing slashes gone; what stood before them stays, blanks included), an
 // include made absolute and without blanks, and nothing of a comment or a
 // line break in either.
-#include "platform/storage/loaderconfig.h"
+#include "platform/storage/loader/loaderconfig.h"
 
 #include <cstdint>
 #include <cstdio>

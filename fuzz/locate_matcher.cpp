@@ -7,9 +7,9 @@
 // the second and third the value: a piece of the text's own plain words
 // (so that matches are found), changed to lower case by the fourth byte's
 // low bit. The rest is the text.
-#include "library/locatematcher.h"
+#include "dbcontrols/locate/locatematcher.h"
 #include "platform/richedit/rtfplaintext.h"
-#include "tests/support/wholetextmatch.h"
+#include "tests/dbcontrols/locate/wholetextmatch.h"
 
 #include <QLocale>
 

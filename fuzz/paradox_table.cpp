@@ -3,7 +3,7 @@
 // memo file together: a 4-byte little-endian length of the data file, the
 // data file, then the memo file (none when the length has its top bit set).
 #include "platform/storage/paradox/paradoxtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // invalid-picture error or compiled; matching any value then finishes, and the
 // two ways of matching agree: fill() finds a way exactly when matches() says
 // the value matches, and its converted value matches too.
-#include "platform/storage/picture.h"
-#include "platform/storage/storage.h"
-#include "platform/storage/utf8.h"
+#include "platform/storage/common/picture.h"
+#include "platform/storage/common/storage.h"
+#include "platform/core/utf8.h"
 
 #include <cstdint>
 #include <cstdio>

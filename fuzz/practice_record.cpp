@@ -6,7 +6,7 @@
 // read is written back to the very bytes given (the format has one spelling
 // for each memory). Settings take what they understand: every value lands
 // within its bounds, and what they write reads back the same.
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "study/studysettings.h"
 #include "study/wordmemoryformat.h"
 

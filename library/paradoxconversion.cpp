@@ -1,9 +1,9 @@
 #include "library/paradoxconversion.h"
 
 #include "library/paradoximport.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/storage/paradox/paradoxtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "platform/ui/messagedlg.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 #include "dataset/memofield.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/storage/paradox/paradoxtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QObject>
 

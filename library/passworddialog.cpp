@@ -1,7 +1,7 @@
 #include "library/passworddialog.h"
 
-#include "platform/storage/secret.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/secret.h"
+#include "platform/storage/common/storage.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/windowframe.h"

@@ -4,7 +4,7 @@
 #include "dataset/memofield.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QObject>
 

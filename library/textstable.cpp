@@ -3,10 +3,6 @@
 #include "dataset/memofield.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwtable.h"
-#include "library/paradoxconversion.h"
-#include "library/passworddialog.h"
-#include "library/textsinstaller.h"
-#include "study/practicerecord.h"
 
 namespace {
 
@@ -64,28 +60,6 @@ TwwTable* TextsTable::make(QObject* owner, const QString& objectName, const QStr
     table->setValidateWithMask(true);
     table->setPictureMasks({});
     return table;
-}
-
-TwwTable* TextsTable::makeTabMemoria(QObject* owner)
-{
-    const QString database = QStringLiteral("Tessalind");
-    const QString tableName = QStringLiteral("Memorizar.DB");
-    // A library brought from the old program in the Paradox format is
-    // converted first, so that the installer does not take its place.
-    ParadoxConversion::convertIfParadox(database, tableName);
-    TextsInstaller::installIfMissing(database, tableName);
-    TwwTable* table = make(owner, QStringLiteral("TabMemoria"), database, tableName);
-    // A protected library asks for its password; what is given stays known
-    // to the engine for the run.
-    table->OnPassword = [] { return TPasswordDialog::Ask(); };
-    return table;
-}
-
-std::unique_ptr<PracticeRecord> TextsTable::practiceRecord(const TwwTable& table)
-{
-    auto record = std::make_unique<PracticeRecord>(table.DatabaseName().toStdString(), table.TableName().toStdString());
-    record->onPassword = [] { return TPasswordDialog::Ask(); };
-    return record;
 }
 
 QStringList TextsTable::gridColumns()

@@ -6,7 +6,7 @@
 // secondary indexes serve searches by title, author and subject and ignore
 // case.
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <QObject>
 #include <QString>
@@ -34,10 +34,12 @@ public:
     // there in the Paradox format, and installing the table with its first
     // texts when the engine runs on its built-in configuration and the table
     // is not there yet. The caller wires its handlers, then opens it.
+    // Defined in tabmemoria.cpp, in the program's library (tess_library):
+    // it may show a message and ask for a password.
     static TwwTable* makeTabMemoria(QObject* owner);
 
     // The person's practice with the texts of `table`; a protected one asks
-    // for its password as the table does.
+    // for its password as the table does. In tabmemoria.cpp, as the above.
     static std::unique_ptr<PracticeRecord> practiceRecord(const TwwTable& table);
 
     // The texts grid's column list: field, width in characters and title of

@@ -1,8 +1,8 @@
 #include "memorize/drilltext.h"
 
 #include "memorize/words.h"
-#include "platform/exception.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 std::u32string loadDrillText(std::string_view bytes, const std::string& source)
 {

@@ -1,6 +1,6 @@
 #include "memorize/integerconversion.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "memorize/painelespera.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/panel.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "memorize/blanker.h"
 #include "memorize/words.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "memorize/seededdraws.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <chrono>
 #include <limits>

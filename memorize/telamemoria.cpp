@@ -4,7 +4,7 @@
 #include "memorize/painelespera.h"
 #include "memorize/seededdraws.h"
 #include "memorize/words.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"

@@ -1,6 +1,6 @@
 #include "richtext/measurementunits.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <charconv>
 #include <climits>

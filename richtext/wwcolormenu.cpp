@@ -1,6 +1,6 @@
 #include "richtext/wwcolormenu.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "richtext/namedcolors.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "richtext/wwcustomrichedit.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/richedit/rtfbackground.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"

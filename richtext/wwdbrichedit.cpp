@@ -3,7 +3,7 @@
 #include "dataset/field.h"
 #include "dataset/memofield.h"
 #include "dataset/wwdatasource.h"
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "dataset/wwtable.h"
 #include "platform/ui/guard.h"
 

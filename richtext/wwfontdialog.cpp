@@ -1,6 +1,6 @@
 #include "richtext/wwfontdialog.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/ui/accessiblename.h"
 #include "richtext/namedcolors.h"
 

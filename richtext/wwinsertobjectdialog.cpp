@@ -1,7 +1,7 @@
 #include "richtext/wwinsertobjectdialog.h"
 
-#include "dataset/wwintl.h"
-#include "platform/exception.h"
+#include "dbcontrols/intl/wwintl.h"
+#include "platform/core/exception.h"
 #include "platform/ui/accessiblename.h"
 #include "platform/ui/desktopapplications.h"
 #include "platform/ui/guard.h"

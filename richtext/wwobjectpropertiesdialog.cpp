@@ -1,6 +1,6 @@
 #include "richtext/wwobjectpropertiesdialog.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/ui/accessiblename.h"
 #include "platform/ui/windowframe.h"
 #include "ui_wwobjectpropertiesdialog.h"

@@ -1,8 +1,8 @@
 #include "resources/resources.h"
 #include "richtext/wwricheditform.h"
 
-#include "dataset/wwintl.h"
-#include "platform/exception.h"
+#include "dbcontrols/intl/wwintl.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keyboardlocks.h"
 #include "platform/ui/messagedlg.h"

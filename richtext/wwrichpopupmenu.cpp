@@ -1,6 +1,6 @@
 #include "richtext/wwrichpopupmenu.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/ui/guard.h"
 #include "richtext/wwcustomrichedit.h"
 

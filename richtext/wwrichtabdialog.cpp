@@ -1,6 +1,6 @@
 #include "richtext/wwrichtabdialog.h"
 
-#include "dataset/wwintl.h"
+#include "dbcontrols/intl/wwintl.h"
 #include "platform/ui/accessiblename.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"

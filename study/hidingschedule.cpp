@@ -1,7 +1,7 @@
 #include "study/hidingschedule.h"
 
 #include "memorize/seededdraws.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <string>
 

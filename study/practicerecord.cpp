@@ -1,8 +1,8 @@
 #include "study/practicerecord.h"
 
-#include "platform/exception.h"
-#include "platform/storage/engineconfig.h"
-#include "platform/storage/storage.h"
+#include "platform/core/exception.h"
+#include "platform/storage/common/engineconfig.h"
+#include "platform/storage/common/storage.h"
 #include "study/wordmemoryformat.h"
 
 #include <QDateTime>

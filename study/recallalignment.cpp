@@ -1,6 +1,6 @@
 #include "study/recallalignment.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "study/wordkey.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "study/telaestudo.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"

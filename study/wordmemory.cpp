@@ -1,6 +1,6 @@
 #include "study/wordmemory.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "study/recallalignment.h"
 
 #include <algorithm>

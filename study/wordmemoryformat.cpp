@@ -1,6 +1,6 @@
 #include "study/wordmemoryformat.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "study/textwords.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "platform/richedit/objectfolder.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -24,7 +24,7 @@
 
 #include "platform/richedit/charformat.h"
 #include "platform/richedit/paraformat.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <QWidget>
 

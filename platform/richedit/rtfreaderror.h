@@ -4,7 +4,7 @@
 // damaged RTF that does begin properly is read as far as it makes sense and
 // never raises this.
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 class RtfReadError : public Exception {
 public:

@@ -11,7 +11,7 @@
 #include "dataset/stringfield.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // damaged page would make them fail, and a table component that opens its
 // tables through it. The writes go through untouched.
 #include "dataset/wwtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <memory>
 

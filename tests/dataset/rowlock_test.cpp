@@ -3,7 +3,7 @@
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
 

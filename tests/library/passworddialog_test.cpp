@@ -7,8 +7,8 @@
 #include "dataset/wwtable.h"
 #include "library/cadmemoria.h"
 #include "library/textstable.h"
-#include "library/wwrecorddialogs.h"
-#include "platform/storage/storage.h"
+#include "dbcontrols/wwrecorddialogs.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
 
 #include <QApplication>

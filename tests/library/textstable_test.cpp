@@ -5,7 +5,7 @@
 #include "dataset/wwtable.h"
 #include "library/textsinstaller.h"
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // Reading typed whole numbers: what is accepted and the error for the rest.
 #include "memorize/integerconversion.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <gtest/gtest.h>
 

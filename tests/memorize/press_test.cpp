@@ -3,7 +3,7 @@
 #include "memorize/press.h"
 #include "memorize/seededdraws.h"
 #include "memorize/words.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "tests/memorize/showtext.h"
 #include "tests/support/literalpress.h"
 

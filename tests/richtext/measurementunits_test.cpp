@@ -1,6 +1,6 @@
 // Lengths as the rich-text dialogs show and read them.
 #include "richtext/measurementunits.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "tests/support/qtprinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Embedded objects: the insert-object dialog, the object's properties, its
 // verbs in the context menu and on a double click, and a save in the
 // object's own program coming back into the text.
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/ui/desktopapplications.h"
 #include "platform/ui/messagedlg.h"
 #include "richtext/wwcustomrichedit.h"

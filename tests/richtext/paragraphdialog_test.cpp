@@ -1,6 +1,6 @@
 // The paragraph and tab dialogs, opened on a rich edit as its commands open
 // them, filled and confirmed as a user would.
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/richedit/paraformat.h"
 #include "richtext/wwcustomrichedit.h"
 #include "richtext/wwrichparagraphdialog.h"

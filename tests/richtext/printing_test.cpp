@@ -1,6 +1,6 @@
 // Printing a text to a PDF file, page by page within the print margins, and
 // the page setup that chooses the margins.
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "richtext/currentprinter.h"
 #include "tests/richtext/editorfixture.h"
 

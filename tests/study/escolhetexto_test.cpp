@@ -4,7 +4,7 @@
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
 #include "library/escolhetexto.h"
-#include "library/wwrecorddialogs.h"
+#include "dbcontrols/wwrecorddialogs.h"
 #include "platform/ui/messagedlg.h"
 #include "study/telaestudo.h"
 #include "tests/study/sessionsample.h"

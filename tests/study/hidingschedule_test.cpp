@@ -2,7 +2,7 @@
 // last step hides every word.
 #include "study/hidingschedule.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <gtest/gtest.h>
 

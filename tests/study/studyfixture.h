@@ -4,7 +4,7 @@
 // record goes) in the same temporary directory, so that no test writes into
 // the home of whoever runs it.
 #include "library/textstable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/support/errorrecorder.h"
 #include "tests/support/tempdir.h"
 

@@ -5,7 +5,7 @@
 #include "study/wordmemory.h"
 #include "study/wordmemoryformat.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <QStringList>
 

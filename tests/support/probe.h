@@ -1,6 +1,6 @@
 #pragma once
 // A test's second process, started with pipes on its standard input and
-// output: by default the engine tests' (tests/platform/storage/probe.cpp),
+// output: by default the engine tests' (tests/platform/storage/sqlite/probe.cpp),
 // whose path a test that uses it defines as TESS_STORAGE_PROBE.
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The administrator's study commands, run as a user runs them: recall check
 // over files, and history over a practice record the test writes as the
 // study window does, in a data directory of the test's own.
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "study/practicerecord.h"
 #include "tests/study/sessionsample.h"
 #include "tests/support/tempdir.h"

@@ -6,7 +6,7 @@
 #include "memorize/integerconversion.h"
 #include "memorize/press.h"
 #include "memorize/seededdraws.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <charconv>
 #include <functional>

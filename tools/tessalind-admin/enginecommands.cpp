@@ -1,9 +1,9 @@
 // The storage engine's own commands: its aliases, and tables as files.
 #include "tools/tessalind-admin/command.h"
 
-#include "platform/exception.h"
-#include "platform/storage/secret.h"
-#include "platform/storage/storage.h"
+#include "platform/core/exception.h"
+#include "platform/storage/common/secret.h"
+#include "platform/storage/common/storage.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
 #include <iostream>

@@ -3,7 +3,7 @@
 
 #include "tools/tessalind-admin/command.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <QApplication>
 

@@ -3,9 +3,9 @@
 #include "tools/tessalind-admin/command.h"
 
 #include "library/paradoximport.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/storage/paradox/paradoxtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "tools/tessalind-admin/passwordprompt.h"
 
-#include "platform/exception.h"
-#include "platform/storage/secret.h"
-#include "platform/storage/storage.h"
+#include "platform/core/exception.h"
+#include "platform/storage/common/secret.h"
+#include "platform/storage/common/storage.h"
 
 #include <cstdio>
 #include <iostream>

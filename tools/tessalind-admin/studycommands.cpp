@@ -5,7 +5,7 @@
 
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 #include "platform/richedit/rtfplaintext.h"
 #include "study/practicerecord.h"
 #include "study/recallalignment.h"

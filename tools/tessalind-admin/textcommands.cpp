@@ -9,9 +9,9 @@
 #include "dataset/memofield.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
-#include "platform/exception.h"
-#include "platform/storage/storage.h"
-#include "platform/storage/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/storage/common/storage.h"
+#include "platform/core/utf8.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "platform/storage/paradox/paradoxcodepage.h"
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
 #include "platform/storage/paradox/paradoxmemofile.h"
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 namespace storage::paradox {
 

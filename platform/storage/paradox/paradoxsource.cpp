@@ -1,6 +1,6 @@
 #include "platform/storage/paradox/paradoxsource.h"
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <cerrno>
 #include <cstring>

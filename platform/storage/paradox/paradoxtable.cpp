@@ -1,6 +1,6 @@
 #include "platform/storage/paradox/paradoxtable.h"
 
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 #include "platform/ui/messagedlg.h"
 #include "tests/support/errorrecorder.h"
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // The administrator's commands on Paradox tables, run as a user would: a
 // table's description, its rows, and the import of its texts into a texts
 // table of ours through the program's record cursor.
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 #include "tests/support/tempdir.h"
 

@@ -4,7 +4,7 @@
 // blocks of their own, an empty and a protected table, and damage of each
 // kind with the error it gives.
 #include "platform/storage/paradox/paradoxtable.h"
-#include "platform/storage/storage.h"
+#include "platform/storage/common/storage.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 #include "tests/support/tempdir.h"
 

@@ -1,7 +1,0 @@
-#include "dataset/wwintl.h"
-
-TwwIntl& TwwIntl::instance()
-{
-    static TwwIntl intl;
-    return intl;
-}

@@ -1,0 +1,7 @@
+#include "dbcontrols/intl/wwintl.h"
+
+TwwIntl& TwwIntl::instance()
+{
+    static TwwIntl intl;
+    return intl;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Reading a table in the order of one of its indexes: by the index's key, rows
+// with equal keys in stored order, rows without a key (a blank field) first,
+// as the index itself sorts them.
+//
+// The key is one field's column of tess_rows: its folded text (kN) for a
+// case-insensitive index, its value (vN) otherwise; the SQLite index over
+// (key, pos) serves every read, so going to either end, the rows next to a
+// row, a few rows further and seeking a key cost the same on any size of
+// table. Row numbers come from the index's order blocks (OrderBlocks) where
+// the file has them, and otherwise count the index entries before a row.
+//
+// Every read anchors on a row by its key and place, read afresh, so a row
+// changed by anyone is found where its key now puts it; a row gone since it
+// was read anchors where it was last seen.
+#include "platform/storage/common/storage.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace storage {
+
+class OrderBlocks;
+class SqliteDb;
+class Statement;
+class TableLayout;
+
+class IndexOrder {
+public:
+    // Reads the rows a statement selects (its columns: the table's select list).
+    using RowReader = std::function<std::vector<Row>(Statement&, Memos)>;
+
+    // `index` must have one field, a string (InvalidSchema otherwise).
+    // `blocks`: the index's order blocks, or null where the file has none.
+    IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader,
+               OrderBlocks* blocks = nullptr);
+
+    const std::string& name() const { return m_name; }
+
+    std::optional<Row> first(Memos memos) const;
+    std::optional<Row> last(Memos memos) const;
+    std::vector<Row> after(RowId id, int count, Memos memos) const;
+    std::vector<Row> before(RowId id, int count, Memos memos) const;
+    std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const;
+    std::int64_t rowNumber(RowId id) const;
+    std::optional<Row> rowAt(std::int64_t number, Memos memos) const;
+    // The first row whose key is at or after `key` (folded for a
+    // case-insensitive index, which folds it here); nullopt when every key sorts before it.
+    std::optional<Row> seek(const std::string& key, Memos memos) const;
+
+    // For a search in this order: what sorts the rows, and the condition
+    // (with its bindings) for the rows after a row; nullopt when the row was
+    // never seen.
+    std::string orderBy() const;
+    struct After {
+        std::string condition;
+        std::optional<std::string> key;  // bound first when set
+        std::int64_t pos = 0;            // bound next
+    };
+    std::optional<After> afterCondition(RowId id) const;
+
+private:
+    struct Anchor {
+        std::optional<std::string> key;  // nullopt: no key
+        std::int64_t pos = 0;
+    };
+    // The rows on one side of an anchor, nearest first, as at most two runs
+    // of the index: the keyed rows, and the rows without a key (which come
+    // before every keyed row).
+    struct Segment {
+        std::string where;
+        std::string order;
+        bool bindKey = false;
+        bool bindPos = false;
+    };
+    std::optional<Anchor> anchorOf(RowId id) const;
+    std::vector<Segment> segments(const Anchor& anchor, bool forward) const;
+    void bind(Statement& st, const Segment& segment, const Anchor& anchor, int first = 1) const;
+    std::vector<Row> rowsFrom(const Anchor& anchor, bool forward, std::int64_t count, Memos memos) const;
+    std::int64_t countFrom(const Anchor& anchor, bool forward) const;
+    std::optional<Row> read(RowId id, Memos memos) const;
+    std::string select(Memos memos) const;
+
+    SqliteDb& m_db;
+    const TableLayout& m_layout;
+    std::string m_name;
+    std::string m_key;  // the key column
+    bool m_fold = false;
+    RowReader m_reader;
+    OrderBlocks* m_blocks;
+    mutable std::map<RowId, Anchor> m_seen;
+};
+
+}  // namespace storage

@@ -1,0 +1,136 @@
+#pragma once
+// An open table of the engine: a SQLite file laid out as TableLayout says.
+//
+// Reads run outside transactions, each on SQLite's latest committed state, so
+// another process's changes are seen at the next call. Writes are one
+// IMMEDIATE transaction each, committed with full sync in WAL mode. Row locks
+// are fcntl locks on a file beside the table (RowLocks).
+//
+// Side files: SQLite keeps a -wal and a -shm file beside a table in WAL mode;
+// a read-write opening leaves them there when it closes, so that a reader who
+// may not write the directory finds them and reads the last committed state
+// through them, in step with writers. Such a reader fails with a clear error
+// when they are missing, except on a read-only file system, where nothing can
+// change under it. A read-write opening needs the table, its directory and
+// every side file writable; a side file of its own user that an earlier
+// read-only opening left without write permission is given the table's
+// permissions back.
+#include "platform/storage/common/storage.h"
+#include "platform/storage/sqlite/tablelayout.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace storage {
+
+class IndexOrder;
+class OrderBlocks;
+class RowBlocks;
+class RowLocks;
+class SqliteDb;
+class Statement;
+
+class SqliteTable : public Table {
+public:
+    // `context` names the table in errors (the alias or directory, the file).
+    SqliteTable(std::string name, std::string path, OpenMode mode, std::vector<std::string> context);
+    ~SqliteTable() override;
+
+    const std::string& name() const override { return m_name; }
+    const std::string& path() const override { return m_path; }
+    bool readOnly() const override { return m_readOnly; }
+    const TableSchema& schema() const override { return m_layout->schema(); }
+
+    std::int64_t rowCount() const override;
+    std::uint64_t dataVersion() const override;
+    std::optional<Row> first(Memos memos) const override;
+    std::optional<Row> last(Memos memos) const override;
+    std::optional<Row> read(RowId id, Memos memos) const override;
+    std::vector<Row> readRows(const std::vector<RowId>& ids, Memos memos) const override;
+    Row require(RowId id, Memos memos) const override;
+    std::vector<Row> after(RowId id, int count, Memos memos) const override;
+    std::vector<Row> before(RowId id, int count, Memos memos) const override;
+    std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
+    std::optional<std::int64_t> valueSize(RowId id, int field) const override;
+    std::int64_t rowNumber(RowId id) const override;
+    std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
+    std::optional<RowId> locate(const std::vector<int>& fields, const std::vector<std::string>& values,
+                                LocateOptions options, std::optional<RowId> after) const override;
+    void setOrder(const std::string& indexName) override;
+    const std::string& order() const override;
+    std::optional<Row> seek(const std::string& key, Memos memos) const override;
+
+    RowId insert(std::optional<RowId> before, const std::vector<Value>& values) override;
+    void update(RowId id, const std::vector<Value>& values) override;
+    void remove(RowId id) override;
+    void lock(RowId id) override;
+    void unlock(RowId id) override;
+    void beginWrites() override;
+    void commitWrites() override;
+    void rollbackWrites() override;
+
+    // The file's lock file: the table's path with this suffix.
+    static constexpr const char* kLockSuffix = "-rowlocks";
+
+    // Refuses (TableReadOnly) a table that cannot be written here: the
+    // file, its directory and its side files must be writable. Whatever
+    // writes a table checks this first, so that a table one command may not
+    // change no other command changes either.
+    static void checkWritable(const std::string& path, const std::vector<std::string>& context);
+
+private:
+    class WriteLock;
+
+    void open();
+    // A table of an older layout brought up to date, when no other
+    // connection has it open; otherwise it stays as it is.
+    void upgradeWhenAlone();
+    // The order blocks of each index that can order the table, made where
+    // the file has none when this opening may write (and can: otherwise
+    // row numbers in that order are counted).
+    void keepOrderBlocks();
+    // After every write, inside its transaction.
+    void balanceOrderBlocks();
+    std::vector<Row> rows(Statement& st, Memos memos) const;
+    std::optional<Row> one(Statement& st, Memos memos) const;
+    std::optional<Row> rowAtPlace(std::int64_t place, Memos memos) const;
+    // A row's place in the order; for a row gone since it was read, the place
+    // it had (nullopt when it was never seen).
+    std::optional<std::int64_t> placeOf(RowId id) const;
+    std::int64_t requirePlace(RowId id) const;
+    std::optional<Row> skipFar(RowId id, std::int64_t place, std::int64_t n, std::int64_t* moved,
+                               Memos memos) const;
+    void checkValues(const std::vector<Value>& values) const;
+    // Binds the row's columns (rowColumns order) from `firstParameter`;
+    // gives the next parameter.
+    int bindValues(Statement& st, const std::vector<Value>& values, int firstParameter) const;
+    // Stores the memos kept apart from the row.
+    void writeMemos(RowId id, const std::vector<Value>& values);
+    void refuseWhenReadOnly() const;
+    bool tryLock(RowId id) const;
+    void renumber();
+    [[noreturn]] void fail(std::uint16_t code, const std::string& text,
+                           const std::vector<std::string>& more = {}) const;
+
+    std::string m_name;
+    std::string m_path;
+    bool m_readOnly;
+    std::vector<std::string> m_context;
+    std::unique_ptr<SqliteDb> m_db;
+    std::unique_ptr<TableLayout> m_layout;
+    std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
+    std::shared_ptr<RowLocks> m_locks;    // null when read-only
+    std::unique_ptr<IndexOrder> m_order;  // null in stored order
+    std::map<std::size_t, std::unique_ptr<OrderBlocks>> m_orderBlocks;  // by the index's place in the schema
+    std::set<RowId> m_held;
+    bool m_grouped = false;  // between beginWrites() and its end
+    mutable std::map<RowId, std::int64_t> m_places;
+    // dataVersion(): SQLite's counts of other connections' commits and of
+    // this connection's changes when last asked, and the number given.
+    mutable std::int64_t m_othersSeen = -1;
+    mutable std::int64_t m_ownSeen = -1;
+    mutable std::uint64_t m_version = 0;
+};
+
+}  // namespace storage
