@@ -138,10 +138,10 @@ TEST_F(StudyCommands, HistoryListsTheSessionsOfTheTableOrOfOneText)
 
     const ToolRun none = admin({"history", "Livros", "Memorizar.DB", "3"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_THAT(none.err, HasSubstr("there is no text 3: the table has 2 texts"));
+    EXPECT_THAT(none.err, HasSubstr("there is no row 3: the table has 2 rows"));
     const ToolRun word = admin({"history", "Livros", "Memorizar.DB", "dois"});
     EXPECT_EQ(word.status, 1);
-    EXPECT_THAT(word.err, HasSubstr("'dois' is not a text number"));
+    EXPECT_THAT(word.err, HasSubstr("'dois' is not a row number"));
 }
 
 TEST_F(StudyCommands, HistoryOfATableNeverStudiedIsEmpty)

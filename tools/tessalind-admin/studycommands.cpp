@@ -4,19 +4,17 @@
 #include "tools/tessalind-admin/command.h"
 
 #include "dataset/wwtable.h"
-#include "library/textstable.h"
 #include "platform/core/exception.h"
 #include "platform/richedit/rtfplaintext.h"
 #include "study/practicerecord.h"
 #include "study/recallalignment.h"
 #include "study/textwords.h"
+#include "tools/tessalind-admin/opentexts.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QObject>
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -76,32 +74,15 @@ int runRecallCheck(std::vector<std::string> args)
     return 0;
 }
 
-// A row number as the text commands take it: a decimal number from 1.
-std::int64_t textNumber(const std::string& word)
-{
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (ec != std::errc() || end != word.data() + word.size() || n < 1)
-        throw Exception("'" + word + "' is not a text number (1 is the first text)");
-    return n;
-}
-
 // The library's row id of text `number` (in the order the text commands
 // list), opening the library as the program does, password included.
 std::int64_t textId(const std::string& alias, const std::string& table, std::int64_t number)
 {
-    QObject owner;
-    TwwTable* cursor = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QString::fromStdString(alias),
-                                        QString::fromStdString(table));
-    cursor->OnPassword = askPasswordOnce(table);
-    cursor->Open();
-    cursor->setRecNo(number);
-    const std::optional<storage::RowId> id = cursor->CurrentRowId();
-    if (cursor->RecNo() != number || !id) {
-        const std::int64_t count = cursor->RecordCount();
-        throw Exception("there is no text " + std::to_string(number) + ": the table has " + std::to_string(count) +
-                        (count == 1 ? " text" : " texts"));
-    }
+    OpenTexts texts(alias, table);
+    texts.goToRow(number);
+    const std::optional<storage::RowId> id = texts.cursor->CurrentRowId();
+    if (!id)
+        throw Exception("text " + std::to_string(number) + " has no row in the table");
     return *id;
 }
 
@@ -129,7 +110,7 @@ int runHistory(std::vector<std::string> args)
     expectArgs(args, args.size() == 3 ? 3 : 2, history);
     std::optional<std::int64_t> text;
     if (args.size() == 3) {
-        text = textId(args[0], args[1], textNumber(args[2]));
+        text = textId(args[0], args[1], OpenTexts::rowNumber(args[2]));
     } else {
         // The record of a protected library is protected with its password.
         givePasswordIfProtected(args[0], args[1]);
