@@ -2,6 +2,7 @@
 
 #include "app/boxsobre.h"
 #include "library/cadmemoria.h"
+#include "library/escolhetexto.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "resources/resources.h"
@@ -55,6 +56,8 @@ TMenuPrincipal::TMenuPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::m
     connectGuarded(ui->BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
     connectGuarded(ui->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connectGuarded(ui->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connectGuarded(ui->Estudar1, &QAction::triggered, this, [this] { Estudar1Click(); });
+    connectGuarded(ui->BitBtn6, &QPushButton::clicked, this, [this] { Estudar1Click(); });
 
     centreOnScreen(this);
 }
@@ -110,6 +113,15 @@ void TMenuPrincipal::BitBtn3Click()
 {
     Application::setHelpFile(QStringLiteral("\\BRELLIX\\TESSALIND\\TESSALIND.HLP"));
     showHelpContents(Application::helpFile(), this);
+}
+
+void TMenuPrincipal::Estudar1Click()
+{
+    // As the register window: a table that cannot be opened fails the
+    // creation, and the error box says why.
+    auto* window = new TEscolheTexto(this);
+    EscolheTexto = window;
+    showModalAndRelease(window);
 }
 
 bool TMenuPrincipal::eventFilter(QObject* watched, QEvent* event)

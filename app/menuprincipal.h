@@ -31,6 +31,9 @@ public:
     void BitBtn4Click();
     void BitBtn5Click();
     void BitBtn3Click();
+    // "&Estudar" (F7) and the tool bar's study button: the choice of a text
+    // to study, then the study window on it.
+    void Estudar1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -56,6 +56,10 @@ public:
         }
     }
 
+    // The time of a run in the unit it reports, by the reporter's clock; -1
+    // when it did not run.
+    double time(const std::string& name) const { return seconds(name, m_clock); }
+
     // The bytes-per-second counter of a run; -1 when it has none.
     double bytesPerSecond(const std::string& name) const
     {

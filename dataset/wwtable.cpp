@@ -683,6 +683,21 @@ TBookmark TwwTable::GetBookmark() const
     return TBookmark(m_current->id);
 }
 
+std::optional<storage::RowId> TwwTable::CurrentRowId() const
+{
+    const TBookmark mark = GetBookmark();
+    return mark.m_row;
+}
+
+bool TwwTable::GotoRowId(storage::RowId id)
+{
+    const TBookmark mark(id);
+    if (!BookmarkValid(mark))
+        return false;
+    GotoBookmark(mark);
+    return true;
+}
+
 bool TwwTable::BookmarkValid(const TBookmark& bookmark) const
 {
     return Active() && !bookmark.isEmpty() && m_table->read(*bookmark.m_row, storage::Memos::Skip).has_value();

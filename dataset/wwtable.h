@@ -174,6 +174,13 @@ public:
     void UpdateRecord();
 
     TBookmark GetBookmark() const;
+    // The engine's id of the current row, which stays with the row for its
+    // life (what a record kept elsewhere about a row names it by); nullopt
+    // while closed, empty or inserting.
+    std::optional<storage::RowId> CurrentRowId() const;
+    // Goes to the row with that id, as GotoBookmark does; false, without
+    // moving, when the row is gone or the table is closed.
+    bool GotoRowId(storage::RowId id);
     void FreeBookmark(TBookmark& bookmark) const { bookmark = TBookmark(); }
     // Whether the marked row still exists.
     bool BookmarkValid(const TBookmark& bookmark) const;

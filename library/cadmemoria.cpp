@@ -9,11 +9,13 @@
 #include "dbcontrols/navigator/wwnavbutton.h"
 #include "library/textstable.h"
 #include "memorize/telamemoria.h"
+#include "platform/ui/messagedlg.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "richtext/wwdbrichedit.h"
+#include "study/telaestudo.h"
 #include "ui_cadmemoria.h"
 
 #include <QKeyEvent>
@@ -92,6 +94,7 @@ TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 
     connectGuarded(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connectGuarded(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connectGuarded(ui->SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
 
     // The table opens last, with every control bound, so that they all show
     // the first row; an error here fails the window's creation.
@@ -200,6 +203,22 @@ void TCadMemoria::SpeedButton1Click()
     auto* window = new TTelaMemoria(this);
     TelaMemoria = window;
     showModalAndRelease(window);
+}
+
+void TCadMemoria::SpeedButton2Click()
+{
+    if (!TabMemoria->Active() || (TabMemoria->IsEmpty() && TabMemoria->State() != dsInsert)) {
+        messageDlg(QStringLiteral("Não há texto para estudar: acrescente um texto à biblioteca."),
+                   MsgDlgType::mtInformation, mbOK, QStringLiteral("Estudar"), this);
+        return;
+    }
+    // The current text itself, as the window shows it, changes not yet
+    // stored included; its practice is kept under the row's id, which a new
+    // row does not have until it is stored.
+    TTelaEstudo::Study(this,
+                       {ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(), ui->DBEdit2->text(),
+                        TabMemoria->CurrentRowId()},
+                       TextsTable::practiceRecord(*TabMemoria));
 }
 
 void TCadMemoria::EditaTextoDblClick()

@@ -42,6 +42,8 @@ public:
     void TabMemoriaBeforePost(TwwTable* DataSet);
     void DBEdit1KeyDown(TwwDBEdit* Sender, QKeyEvent* Key);
     void SpeedButton1Click();
+    // "Estudar": the study window on the current text.
+    void SpeedButton2Click();
     void EditaTextoDblClick();
     void BitBtn1Click();
 

@@ -1,5 +1,6 @@
 // TextsTable::makeTabMemoria: the register window's table, opened as the
-// program opens its library. It lives apart from the rest of TextsTable, in
+// program opens its library; and TextsTable::practiceRecord, the person's
+// practice with a table's texts. It lives apart from the rest of TextsTable, in
 // the program's own library with the windows, because a conversion tells the
 // person what it did and a protected library asks for its password; the
 // table's schema and fields stay free of widgets for the administrator tool.
@@ -9,6 +10,7 @@
 #include "library/paradoxconversion.h"
 #include "library/passworddialog.h"
 #include "library/textsinstaller.h"
+#include "study/practicerecord.h"
 
 TwwTable* TextsTable::makeTabMemoria(QObject* owner)
 {
@@ -23,4 +25,11 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
     // to the engine for the run.
     table->OnPassword = [] { return TPasswordDialog::Ask(); };
     return table;
+}
+
+std::unique_ptr<PracticeRecord> TextsTable::practiceRecord(const TwwTable& table)
+{
+    auto record = std::make_unique<PracticeRecord>(table.DatabaseName().toStdString(), table.TableName().toStdString());
+    record->onPassword = [] { return TPasswordDialog::Ask(); };
+    return record;
 }

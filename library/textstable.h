@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class PracticeRecord;
 class TwwTable;
 
 class TextsTable {
@@ -34,6 +37,10 @@ public:
     // Defined in tabmemoria.cpp, in the program's library (tess_library):
     // it may show a message and ask for a password.
     static TwwTable* makeTabMemoria(QObject* owner);
+
+    // The person's practice with the texts of `table`; a protected one asks
+    // for its password as the table does. In tabmemoria.cpp, as the above.
+    static std::unique_ptr<PracticeRecord> practiceRecord(const TwwTable& table);
 
     // The texts grid's column list: field, width in characters and title of
     // each column, tab-separated, in display order.

@@ -398,12 +398,18 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent* e)
     m_view->baseDoubleClick(e);
 }
 
-bool RichEdit::selectObjectAt(const QPoint& viewportPoint)
+int RichEdit::positionAt(const QPoint& viewportPoint) const
 {
     const QPoint inDocument(viewportPoint.x() + m_view->horizontalScrollBar()->value(),
                             viewportPoint.y() + m_view->verticalScrollBar()->value());
     const int position = document()->documentLayout()->hitTest(inDocument, Qt::ExactHit);
-    if (position < 0 || position >= textLength())
+    return position < 0 || position >= textLength() ? -1 : position;
+}
+
+bool RichEdit::selectObjectAt(const QPoint& viewportPoint)
+{
+    const int position = positionAt(viewportPoint);
+    if (position < 0)
         return false;
     QTextCursor at(document());
     at.setPosition(position + 1);
@@ -512,6 +518,77 @@ void RichEdit::copyContent(const RichEdit& other)
     QTextCursor(doc).insertFragment(QTextDocumentFragment(from));
     doc->setUndoRedoEnabled(undo);
     setTextCursor(QTextCursor(doc));
+    doc->setModified(false);
+}
+
+QString RichEdit::rawText() const
+{
+    QString text = document()->toRawText();
+    // The raw text ends with the document's last paragraph end, which is no
+    // position of the text.
+    if (text.size() > textLength())
+        text.truncate(textLength());
+    return text;
+}
+
+void RichEdit::scaleFontSizes(double factor)
+{
+    if (factor <= 0 || factor == 1.0)
+        return;
+    QFont font = defaultFont();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+    font.setPointSizeF(base * factor);
+    setDefaultFont(font);
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            runs.emplace_back(it.fragment().position(), it.fragment().length());
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const auto& [start, length] : runs) {
+        QTextCursor r(doc);
+        r.setPosition(start + 1);
+        QTextCharFormat f = r.charFormat();
+        // A fragment without a size of its own takes the default font's,
+        // enlarged above.
+        if (!f.hasProperty(QTextFormat::FontPointSize))
+            continue;
+        f.setFontPointSize(f.fontPointSize() * factor);
+        r.setPosition(start);
+        r.setPosition(start + length, QTextCursor::KeepAnchor);
+        r.setCharFormat(f);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+}
+
+void RichEdit::replaceRanges(const std::vector<RangeEdit>& edits)
+{
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    const int end = textLength();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    // From the last range back, so that the positions of those before it
+    // stay as given.
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        const int start = std::clamp(it->start, 0, end);
+        const int stop = std::clamp(it->start + it->length, start, end);
+        QTextCursor at(doc);
+        at.setPosition(stop > start ? start + 1 : start);
+        QTextCharFormat f = at.charFormat();
+        applyChar(f, it->format);
+        c.setPosition(start);
+        c.setPosition(stop, QTextCursor::KeepAnchor);
+        c.insertText(it->text, f);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
 }
 

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PageFormatter;
 class QFileSystemWatcher;
@@ -101,6 +102,23 @@ public:
     void copyContent(const RichEdit& other);
     // The length of the text in positions, as the selection counts them.
     int textLength() const;
+    // The text one character per position, so that an offset into it is a
+    // position of the control: a paragraph end U+2029, a line break U+2028,
+    // a picture or an object U+FFFC; nothing for the end of the text.
+    QString rawText() const;
+    // Several ranges of the text changed in one step, for a view that shows
+    // its text marked up: each range's text replaced by `text`, in the
+    // format of the range's first character (of the character before it,
+    // for an empty range) with `format` applied over it. Positions are those
+    // before the change; the ranges come in order without overlapping.
+    // Leaves no undo history and clears the modified flag.
+    struct RangeEdit {
+        int start = 0;
+        int length = 0;
+        QString text;
+        CharFormat format;
+    };
+    void replaceRanges(const std::vector<RangeEdit>& edits);
 
     // ---- selection and caret; the caret is the selection's moving end
     int selStart() const;
@@ -117,6 +135,9 @@ public:
     void ensureCaretVisible();
     // Where `position` shows, in the coordinates of viewport().
     QRect positionRect(int position) const;
+    // The position whose character lies under a point of viewport(); -1
+    // where there is no character.
+    int positionAt(const QPoint& viewportPoint) const;
     // Where the lines of the text run, in the control's own coordinates: a
     // paragraph without indents starts at its left edge, and lines wrap at
     // its width.
@@ -166,6 +187,10 @@ public:
     // setText.
     QFont defaultFont() const;
     void setDefaultFont(const QFont& font);
+    // Every character's size, and the default font's, multiplied by
+    // `factor`: the text enlarged or reduced as it stands, its sizes in
+    // proportion. Leaves no undo history.
+    void scaleFontSizes(double factor);
     // The colour of text that has no colour of its own (the automatic colour).
     QColor textColor() const;
     void setTextColor(const QColor& color);

@@ -1,8 +1,9 @@
 #pragma once
 // Every window of the program, opened the roads a person opens it: the main
-// window; from it the about box and the register window, over a library of
-// three texts; from the register window the navigator's four record dialogs,
-// the grid's memo dialog, the memorization window and the editor window;
+// window; from it the about box, the register window, over a library of
+// three texts, and the choice of a text to study; from the register window
+// the navigator's four record dialogs, the grid's memo dialog, the
+// memorization window, the study window and the editor window;
 // from the editor the paragraph, tab, font and insert-object dialogs and the
 // find and replace dialogs; and the password dialog a protected library
 // asks with. Each is handed to `visit`, named, while it shows, then closed.
@@ -11,6 +12,7 @@
 #include "app/boxsobre.h"
 #include "app/menuprincipal.h"
 #include "library/cadmemoria.h"
+#include "library/escolhetexto.h"
 #include "library/passworddialog.h"
 #include "library/textstable.h"
 #include "dbcontrols/grid/wwdbgrid.h"
@@ -23,6 +25,7 @@
 #include "memorize/telamemoria.h"
 #include "platform/storage/common/storage.h"
 #include "richtext/wwdbrichedit.h"
+#include "study/telaestudo.h"
 #include "richtext/wwfinddialog.h"
 #include "richtext/wwfontdialog.h"
 #include "richtext/wwinsertobjectdialog.h"
@@ -132,6 +135,7 @@ inline void visitRegister(const WindowVisit& visit, TCadMemoria& window)
     });
 
     visitModal<TTelaMemoria>(QStringLiteral("TelaMemoria"), visit, [&] { click(window, "SpeedButton1"); });
+    visitModal<TTelaEstudo>(QStringLiteral("TelaEstudo"), visit, [&] { click(window, "SpeedButton2"); });
 
     auto* text = window.findChild<TwwDBRichEdit*>(QStringLiteral("EditaTexto"));
     ASSERT_NE(text, nullptr);
@@ -154,6 +158,8 @@ public:
     {
         registerRecordDialogs();
         ::setenv("TESSALIND_ENGINE_CONFIG", m_dir.file("engine.ini").c_str(), 1);
+        // The person's practice record, which the study's windows read.
+        ::setenv("XDG_DATA_HOME", m_dir.file("data").c_str(), 1);
         std::ofstream(m_dir.file("engine.ini")) << "[Aliases]\nTessalind=" << m_dir.path() << "\n";
         storage::Engine& engine = storage::Engine::instance();
         engine.createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
@@ -164,7 +170,11 @@ public:
                                          "{\\rtf1 Verso " + n + "}"});
         }
     }
-    ~EveryWindow() { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+    ~EveryWindow()
+    {
+        ::unsetenv("TESSALIND_ENGINE_CONFIG");
+        ::unsetenv("XDG_DATA_HOME");
+    }
     EveryWindow(const EveryWindow&) = delete;
     EveryWindow& operator=(const EveryWindow&) = delete;
 
@@ -185,6 +195,7 @@ public:
         visitModal<TCadMemoria>(
             QStringLiteral("CadMemoria"), note, [&] { trigger(main, "TextosparaMemorizao1"); },
             [&](TCadMemoria& window) { visitRegister(note, window); });
+        visitModal<TEscolheTexto>(QStringLiteral("EscolheTexto"), note, [&] { trigger(main, "Estudar1"); });
         TPasswordDialog password;
         password.show();
         note(QStringLiteral("PasswordDialog"), password);
@@ -194,8 +205,8 @@ public:
     static QStringList names()
     {
         return {"MenuPrincipal", "Boxsobre",   "CadMemoria",  "Filter", "RecordView", "Locate", "Search",
-                "Memo",          "TelaMemoria", "Editor",     "Paragraph", "Tabs",    "Font",   "InsertObject",
-                "Find",          "Replace",     "PasswordDialog"};
+                "Memo",          "TelaMemoria", "TelaEstudo", "Editor",    "Paragraph", "Tabs", "Font",
+                "InsertObject",  "Find",        "Replace",    "EscolheTexto", "PasswordDialog"};
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "app/boxsobre.h"
 #include "app/menuprincipal.h"
 #include "library/cadmemoria.h"
+#include "library/escolhetexto.h"
+#include "dataset/field.h"
 #include "library/passworddialog.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
@@ -74,6 +76,7 @@ TEST_F(MainWindow, LaysOutItsControlsWhereTheLayoutTableSays)
     } places[] = {
         {"Panel1", 2, 0, 1001, 42},   {"BitBtn1", 8, 3, 50, 36},    {"BitBtn2", 59, 3, 50, 36},
         {"BitBtn3", 110, 3, 50, 36},  {"BitBtn5", 162, 3, 50, 36},  {"BitBtn4", 255, 3, 50, 36},
+        {"BitBtn6", 306, 3, 50, 36},
         {"Image2", 4, 42, 397, 218},  {"Image5", 3, 260, 397, 258}, {"Image6", 399, 259, 394, 259},
         {"Image4", 400, 43, 391, 216}, {"Image1", 27, 115, 206, 262}, {"Image3", 791, 42, 391, 216},
         {"Image7", 792, 257, 394, 259}, {"Image8", 3, 516, 397, 258}, {"Image9", 399, 515, 394, 259},
@@ -102,7 +105,7 @@ TEST_F(MainWindow, ToolBarHintsAndMenuCaptions)
     } hints[] = {
         {"BitBtn1", "Acesso ao Cadastro de Textos"}, {"BitBtn2", "Acesso a decorar textos"},
         {"BitBtn3", "Acesso a Ajuda do Sistema"},    {"BitBtn5", "Acesso a Home-Page da Quorvane"},
-        {"BitBtn4", "Sair do Programa"},
+        {"BitBtn4", "Sair do Programa"},             {"BitBtn6", "Acesso a estudar textos"},
     };
     for (const auto& h : hints)
         EXPECT_EQ(control<QPushButton>(h.button)->toolTip(), QString::fromUtf8(h.hint)) << h.button;
@@ -111,7 +114,8 @@ TEST_F(MainWindow, ToolBarHintsAndMenuCaptions)
     QStringList bar;
     for (QAction* a : window.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{"&Cadastros Gerais ", "&Decorar", "&Sobre"}));
+    EXPECT_EQ(bar, (QStringList{"&Cadastros Gerais ", "&Decorar", "&Sobre", "&Estudar"}));
+    EXPECT_EQ(control<QAction>("Estudar1")->shortcut(), QKeySequence(Qt::Key_F7));
     QStringList dropDown;
     for (QAction* a : control<QMenu>("CadastrosGeais1")->actions())
         dropDown << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
@@ -123,13 +127,13 @@ TEST_F(MainWindow, TabOrderRunsFromTheNoticeThroughTheVisibleButtons)
     QWidget* w = control<QWidget>("Memo1");
     EXPECT_EQ(QApplication::focusWidget(), w);
     QStringList order;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         order << w->objectName();
         w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
             w = w->nextInFocusChain();
     }
-    EXPECT_EQ(order, (QStringList{"Memo1", "BitBtn1", "BitBtn2", "BitBtn4", "BitBtn5"}));
+    EXPECT_EQ(order, (QStringList{"Memo1", "BitBtn1", "BitBtn2", "BitBtn4", "BitBtn5", "BitBtn6"}));
 }
 
 TEST_F(MainWindow, EveryExitCommandEndsTheLoopWithoutAQuestion)
@@ -230,10 +234,16 @@ protected:
     void SetUp() override
     {
         ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+        // The person's practice record, which the study's commands read.
+        ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
         std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTessalind=" << dir.path() << "\n";
         MainWindow::SetUp();
     }
-    void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+    void TearDown() override
+    {
+        ::unsetenv("TESSALIND_ENGINE_CONFIG");
+        ::unsetenv("XDG_DATA_HOME");
+    }
     void makeTable()
     {
         storage::Engine::instance().createTable("Tessalind", "Memorizar.DB", TextsTable::schema());
@@ -278,6 +288,40 @@ TEST_F(RegisterCommands, EachOpensTheRegisterWindowModallyAndReleasesIt)
         EXPECT_TRUE(blocked) << name;
         EXPECT_EQ(CadMemoria, seen.data()) << name;
         EXPECT_EQ(seen->parentWidget(), &window) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(seen.isNull()) << name << ": released after its showing";
+    }
+    EXPECT_TRUE(errors.messages().isEmpty());
+}
+
+// The study's commands, after the program's own: the choice of a text to
+// study, over the same library, shown modally and released as the register
+// window is.
+TEST_F(RegisterCommands, EstudarOpensTheChoiceOfATextToStudy)
+{
+    makeTable();
+    const std::vector<std::pair<const char*, std::function<void()>>> commands{
+        {"Estudar", [&] { control<QAction>("Estudar1")->trigger(); }},
+        {"BitBtn6", [&] { control<QPushButton>("BitBtn6")->click(); }},
+        {"F7 key", [&] {
+             QApplication::setActiveWindow(&window);
+             QTest::keyClick(&window, Qt::Key_F7);
+         }}};
+    for (const auto& [name, command] : commands) {
+        QPointer<TEscolheTexto> seen;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<TEscolheTexto*>(QApplication::activeModalWidget());
+            if (seen) {
+                title = seen->TabMemoria->FieldByName(QStringLiteral("Titulo"))->AsString();
+                seen->close();
+            }
+        });
+        command();
+        ASSERT_FALSE(seen.isNull()) << name;
+        EXPECT_EQ(EscolheTexto, seen.data()) << name;
+        EXPECT_EQ(seen->parentWidget(), &window) << name;
+        EXPECT_EQ(title, QStringLiteral("Um")) << name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(seen.isNull()) << name << ": released after its showing";
     }

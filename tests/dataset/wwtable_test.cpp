@@ -481,6 +481,30 @@ TEST(RowNumbers, CountAndNumberFollowTheTableOrder)
     EXPECT_EQ(t->RecordCount(), 4);
 }
 
+// A record kept elsewhere names a row by its engine id, which stays with
+// the row whatever comes before it; going back to it is a move.
+TEST(RowIds, TheCurrentRowsIdLeadsBackToItAfterOtherRowsCome)
+{
+    CursorFixture f;
+    TwwTable* t = f.openOn({"A", "B", "C"});
+    t->Next();
+    const std::optional<storage::RowId> b = t->CurrentRowId();
+    ASSERT_TRUE(b);
+    t->First();
+    t->Insert();
+    EXPECT_EQ(t->CurrentRowId(), std::nullopt) << "a new row has no id until stored";
+    CursorFixture::fill(t, "N");
+    t->Post();
+    t->Last();
+    EXPECT_TRUE(t->GotoRowId(*b));
+    EXPECT_EQ(CursorFixture::title(t), "B");
+    EXPECT_EQ(t->RecNo(), 3);
+    t->Delete();
+    EXPECT_FALSE(t->GotoRowId(*b));
+    t->Close();
+    EXPECT_EQ(t->CurrentRowId(), std::nullopt);
+}
+
 // ---- other programs and odd moments
 
 TEST(Concurrency, EditReadsTheRowAgainAfterLockingIt)

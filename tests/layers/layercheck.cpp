@@ -49,18 +49,21 @@ const std::map<std::string, std::vector<std::string>>& layers()
         {"dbcontrols/recordview", {"dbcontrols/navigator", "richtext"}},
         {"dbcontrols", {"dbcontrols/filter", "dbcontrols/locate", "dbcontrols/navigator", "dbcontrols/search",
                         "dbcontrols/recordview"}},
+        // The study: its window and the person's practice record, which it
+        // keeps through the storage interface, beside the drill it builds on.
+        {"study", {"memorize", "platform/storage/common"}},
         // The program reads a library left in the Paradox format straight
         // from its files, to bring it over.
-        {"library", {"dbcontrols", "memorize", "richtext", "platform/storage/paradox"}},
+        {"library", {"dbcontrols", "memorize", "richtext", "study", "platform/storage/paradox"}},
         {"app", {"library"}},
-        {"tools", {"library", "memorize"}},
+        {"tools", {"library", "memorize", "study"}},
         {"packaging", {}},
         // Beside the layers: what tests share, and what measures or fuzzes
         // any part of the program.
         {"tests/support", {"memorize", "platform/ui"}},
         {"tests/layers", {"tests/support"}},
-        {"bench", {"library", "tests/support", "tests/platform/storage/paradox"}},
-        {"fuzz", {"dbcontrols", "memorize", "platform/storage", "tests/support", "tests/dbcontrols/locate"}},
+        {"bench", {"library", "study", "tests/support", "tests/platform/storage/paradox"}},
+        {"fuzz", {"dbcontrols", "memorize", "platform/storage", "study", "tests/support", "tests/dbcontrols/locate"}},
     };
     return table;
 }

@@ -13,6 +13,10 @@
 #include "dbcontrols/search/wwsearchdialog.h"
 #include "memorize/telamemoria.h"
 #include "ui_telamemoria.h"
+#include "platform/ui/messagedlg.h"
+#include "study/studytext.h"
+#include "study/telaestudo.h"
+#include "ui_telaestudo.h"
 #include "platform/core/exception.h"
 #include "richtext/wwdbrichedit.h"
 #include "richtext/wwricheditform.h"
@@ -377,6 +381,94 @@ TEST_F(CadMemoriaTest, MemorizarWithNothingSelectedHandsTheWholeText)
                                  mtExactMatch, false, true));
     ASSERT_EQ(text->selLength(), 0);
     EXPECT_EQ(memorize(*window), QStringLiteral("segundo texto"));
+}
+
+// "Estudar" opens the study window on the current text itself, whatever the
+// clipboard holds or the selection is; the person's practice goes into a
+// data directory of the test's own.
+struct StudyOpened {
+    QString caption;
+    QString text;
+    bool recorded = false;
+};
+StudyOpened study(TCadMemoria& window, bool byKey)
+{
+    StudyOpened opened;
+    bool seen = false;
+    whenModal<TTelaEstudo>([&](TTelaEstudo& study) {
+        opened.caption = study.windowTitle();
+        opened.text = study.controls()->TextoEstudo->text();
+        opened.recorded = !study.controls()->Progresso->text().contains(QStringLiteral("não será registrado"));
+        seen = true;
+        study.close();
+    });
+    if (byKey)
+        QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+    else
+        window.controls()->SpeedButton2->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return opened;
+}
+
+TEST_F(CadMemoriaTest, EstudarOpensTheStudyWindowOnTheCurrentText)
+{
+    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    makeTexts({{"Um", "Ana", "S", "L", "{\\rtf1\\ansi primeiro texto\\par}"},
+               {"Dois", "Bia", "S", "L", "{\\rtf1\\ansi segundo {\\b texto}\\par}"}});
+    auto window = open();
+    QApplication::clipboard()->setText(QStringLiteral("senha copiada em outro programa"));
+    window->TabMemoria->Next();
+    window->controls()->EditaTexto->setSelection(2, 0);
+    const StudyOpened opened = study(*window, true);
+    EXPECT_EQ(opened.caption, QStringLiteral("Estudo: Dois — Bia"));
+    EXPECT_EQ(opened.text, QStringLiteral("segundo texto"));
+    EXPECT_TRUE(opened.recorded);
+    EXPECT_EQ(TelaEstudo, nullptr) << "released with its showing";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("senha copiada em outro programa"));
+    // A new text, not stored yet: studied as typed, not recorded.
+    window->TabMemoria->Append();
+    QTest::keyClicks(window->controls()->DBEdit1, "Novo");
+    window->controls()->EditaTexto->setFocus();
+    QTest::keyClicks(window->controls()->EditaTexto, "ainda por gravar");
+    const StudyOpened draft = study(*window, false);
+    EXPECT_EQ(draft.caption, QStringLiteral("Estudo: Novo"));
+    EXPECT_EQ(draft.text, QStringLiteral("ainda por gravar"));
+    EXPECT_FALSE(draft.recorded);
+    EXPECT_EQ(window->TabMemoria->State(), dsInsert);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(CadMemoriaTest, EstudarSitsBesideMemorizarAndMovesNoControl)
+{
+    makeTable(1);
+    auto window = open();
+    const Ui::TCadMemoria& ui = *window->controls();
+    EXPECT_EQ(ui.Panel4->geometry(), QRect(253, 556, 92, 41));
+    EXPECT_EQ(ui.SpeedButton2->geometry(), QRect(2, 3, 88, 35));
+    EXPECT_EQ(ui.SpeedButton2->text(), QStringLiteral("&Estudar"));
+    EXPECT_EQ(ui.SpeedButton2->focusPolicy(), Qt::NoFocus);
+    // Within the left column's frame, clear of every control of the layout.
+    EXPECT_TRUE(ui.Bevel2->geometry().contains(ui.Panel4->geometry()));
+    for (QWidget* other : std::initializer_list<QWidget*>{ui.Panel2, ui.wwDBGrid1, ui.EditaTexto, ui.DBEdit4})
+        EXPECT_FALSE(other->geometry().intersects(ui.Panel4->geometry())) << other->objectName().toStdString();
+    // Alt+E is the button's own in this window.
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b != ui.SpeedButton2) {
+            EXPECT_FALSE(b->text().contains(QStringLiteral("&E"), Qt::CaseInsensitive)) << b->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(CadMemoriaTest, EstudarOnAnEmptyTableSaysThereIsNothingToStudy)
+{
+    makeTable(0);
+    auto window = open();
+    MessageDlgScript script;
+    window->controls()->SpeedButton2->click();
+    ASSERT_EQ(script.requests().size(), 1u);
+    EXPECT_EQ(script.requests()[0].text, QStringLiteral("Não há texto para estudar: acrescente um texto à biblioteca."));
+    EXPECT_EQ(TelaEstudo, nullptr);
 }
 
 TEST_F(CadMemoriaTest, MemorizarOnAnEmptyTableOpensTheWindowOnNothing)

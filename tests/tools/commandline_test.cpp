@@ -2,6 +2,8 @@
 // version, its help and the help of a family of commands on standard output
 // with status 0; a family without a command, or a command it does not know,
 // on standard error with status 1 and the commands there are.
+#include "tests/tools/toolrun.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -14,21 +16,7 @@ using ::testing::StartsWith;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun admin(const QStringList& args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalind-admin"), args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
-}
+ToolRun admin(const QStringList& args) { return runAdmin(args); }
 
 TEST(AdminCommandLine, AnswersAsAShellUserExpects)
 {

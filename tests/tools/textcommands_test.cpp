@@ -2,6 +2,7 @@
 // a directory of its own behind an alias of its own configuration file.
 #include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
+#include "tests/tools/toolrun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,12 +27,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 class TextCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,17 +38,10 @@ protected:
 
     ToolRun admin(const QStringList& args)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TESSALIND_ENGINE_CONFIG"), QString::fromStdString(config));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        // The build puts every program in one directory.
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalind-admin"), args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-                p.readAllStandardError().toStdString()};
+        return runAdmin(args, env);
     }
 
     ToolRun add(const QString& title, const QString& textFile)

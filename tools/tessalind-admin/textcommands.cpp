@@ -12,51 +12,15 @@
 #include "platform/core/exception.h"
 #include "platform/storage/common/storage.h"
 #include "platform/core/utf8.h"
+#include "tools/tessalind-admin/opentexts.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
 #include <QObject>
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 
 namespace {
-
-// The table object, named as the program names it so that its errors read
-// the same, opened on its first row.
-struct OpenTexts {
-    OpenTexts(const std::string& alias, const std::string& table)
-        : cursor(TextsTable::make(&owner, QStringLiteral("TabMemoria"), QString::fromStdString(alias),
-                                  QString::fromStdString(table)))
-    {
-        cursor->OnPassword = askPasswordOnce(table);
-        cursor->Open();
-    }
-    QObject owner;
-    TwwTable* cursor;
-};
-
-// A row number as the commands take it: a decimal number from 1.
-std::int64_t rowNumber(const std::string& word)
-{
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
-    if (ec != std::errc() || end != word.data() + word.size() || n < 1)
-        throw Exception("'" + word + "' is not a row number (1 is the first row)");
-    return n;
-}
-
-// Goes to row `number`, or fails naming how many rows there are.
-void goToRow(TwwTable* cursor, std::int64_t number)
-{
-    cursor->setRecNo(number);
-    if (cursor->RecNo() != number)
-    {
-        const std::int64_t count = cursor->RecordCount();
-        throw Exception("there is no row " + std::to_string(number) + ": the table has " + std::to_string(count) +
-                        (count == 1 ? " row" : " rows"));
-    }
-}
 
 // A string on one line of a listing: the characters that would break the
 // line or the columns are written as escapes.
@@ -201,7 +165,7 @@ const AdminCommand textShow{
     [](std::vector<std::string> args) {
         const std::optional<std::string> fieldName = takeOption(args, "--field");
         expectArgs(args, 3, textShow);
-        const std::int64_t number = rowNumber(args[2]);
+        const std::int64_t number = OpenTexts::rowNumber(args[2]);
         OpenTexts texts(args[0], args[1]);
         TwwTable* cursor = texts.cursor;
         if (fieldName) {
@@ -212,12 +176,12 @@ const AdminCommand textShow{
                     names += (names.empty() ? "" : ", ") + f->FieldName().toStdString();
                 throw Exception("there is no field '" + *fieldName + "'; the fields are " + names);
             }
-            goToRow(cursor, number);
+            texts.goToRow(number);
             const bool memo = qobject_cast<TMemoField*>(field) != nullptr;
             std::cout << stored(field) << (memo ? "" : "\n");
             return 0;
         }
-        goToRow(cursor, number);
+        texts.goToRow(number);
         for (TField* field : cursor->Fields())
             std::cout << field->FieldName().toStdString() << ": " << stored(field) << '\n';
         return 0;
@@ -226,9 +190,9 @@ const AdminCommand textShow{
 const AdminCommand textDelete{"text delete", "ALIAS TABLE N", "delete text N",
                               [](const std::vector<std::string>& args) {
                                   expectArgs(args, 3, textDelete);
-                                  const std::int64_t number = rowNumber(args[2]);
+                                  const std::int64_t number = OpenTexts::rowNumber(args[2]);
                                   OpenTexts texts(args[0], args[1]);
-                                  goToRow(texts.cursor, number);
+                                  texts.goToRow(number);
                                   texts.cursor->Delete();
                                   return 0;
                               }};

@@ -318,6 +318,14 @@ public:
     virtual void protectTable(const std::string& databaseName, const std::string& tableName,
                               const std::string& password) = 0;
     virtual void unprotectTable(const std::string& databaseName, const std::string& tableName) = 0;
+    // Encrypts the table as protectTable does, with the password of this run
+    // that opens the protected table keyTable (or gives it that password):
+    // what a program keeps about a protected table can be kept as safe as
+    // the table itself, and the password never leaves the engine.
+    // InvalidValue when keyTable is not protected; InsufficientRights when
+    // no password of this run opens it.
+    virtual void protectTableLike(const std::string& databaseName, const std::string& tableName,
+                                  const std::string& keyDatabase, const std::string& keyTable) = 0;
 };
 
 }  // namespace storage

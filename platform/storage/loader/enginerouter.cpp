@@ -112,4 +112,10 @@ void EngineRouter::unprotectTable(const std::string& databaseName, const std::st
     cipher().unprotectTable(databaseName, tableName);
 }
 
+void EngineRouter::protectTableLike(const std::string& databaseName, const std::string& tableName,
+                                    const std::string& keyDatabase, const std::string& keyTable)
+{
+    cipher().protectTableLike(databaseName, tableName, keyDatabase, keyTable);
+}
+
 }  // namespace storage

@@ -43,6 +43,8 @@ public:
     void protectTable(const std::string& databaseName, const std::string& tableName,
                       const std::string& password) override;
     void unprotectTable(const std::string& databaseName, const std::string& tableName) override;
+    void protectTableLike(const std::string& databaseName, const std::string& tableName,
+                          const std::string& keyDatabase, const std::string& keyTable) override;
 
 private:
     Engine& cipher();  // loads it at the first call (EngineInitError)

@@ -325,6 +325,30 @@ void SqliteEngine::unprotectTable(const std::string& databaseName, const std::st
     recode(p, {});
 }
 
+void SqliteEngine::protectTableLike(const std::string& databaseName, const std::string& tableName,
+                                    const std::string& keyDatabase, const std::string& keyTable)
+{
+    const Place key = existingTable(keyDatabase, keyTable);
+    if (!SqliteDb::encrypted(key.path, key.context))
+        throw EngineError(code::InvalidValue, "The table whose password is to be taken is not protected",
+                          key.context);
+    const Place p = existingTable(databaseName, tableName);
+    // Opening the key table tries the run's passwords and puts the one that
+    // opens it first in the ring (InsufficientRights when none does).
+    { SqliteDb opened(key.path, SqliteDb::readOnlyMode(key.path, key.context), key.context); }
+    KeyRing::instance().tryEach([&](std::string_view password) {
+        std::string copy(password);
+        try {
+            recode(p, copy);
+        } catch (...) {
+            Secret::wipe(copy.data(), copy.size());
+            throw;
+        }
+        Secret::wipe(copy.data(), copy.size());
+        return true;
+    });
+}
+
 void SqliteEngine::recode(const Place& p, const std::string& password)
 {
 #ifndef SQLITE_HAS_CODEC

@@ -40,6 +40,8 @@ public:
     void protectTable(const std::string& databaseName, const std::string& tableName,
                       const std::string& password) override;
     void unprotectTable(const std::string& databaseName, const std::string& tableName) override;
+    void protectTableLike(const std::string& databaseName, const std::string& tableName,
+                          const std::string& keyDatabase, const std::string& keyTable) override;
 
 private:
     // The file of a table, with the context lines that name it in errors.

@@ -214,6 +214,72 @@ TEST(RichEditSelection, GetSetReplaceAndClear)
     EXPECT_EQ(edit.selLength(), 0);
 }
 
+TEST(RichEditText, TheRawTextHasOneCharacterAPosition)
+{
+    RichEdit edit;
+    edit.streamIn(R"({\rtf1 one\line two\par three})", RichEdit::Stream::Rtf);
+    const QString raw = edit.rawText();
+    EXPECT_EQ(raw, QStringLiteral("one\u2028two\u2029three"));
+    EXPECT_EQ(raw.size(), edit.textLength());
+    edit.setSelection(int(raw.indexOf(u"three")), 5);
+    EXPECT_EQ(edit.selectedPlainText(), QStringLiteral("three"));
+    edit.clear();
+    EXPECT_EQ(edit.rawText(), QString());
+}
+
+// A view that marks its text up replaces many ranges at once: each keeps the
+// format of the text it replaces, with the marks' own on top, and the
+// paragraphs and their formats stay.
+TEST(RichEditText, ReplacingRangesKeepsTheirFormatsAndAppliesTheMarks)
+{
+    RichEdit edit;
+    edit.streamIn(boldRtf, RichEdit::Stream::Rtf);
+    const QString raw = edit.rawText();  // "plain bold end\u2029second"
+    CharFormat red;
+    red.mask = CharFormat::Color;
+    red.autoColor = false;
+    red.color = Qt::red;
+    edit.replaceRanges({{int(raw.indexOf(u"bold")), 4, QStringLiteral("____"), CharFormat()},
+                        {int(raw.indexOf(u"end")), 0, QStringLiteral("+new "), red},
+                        {int(raw.indexOf(u"second")), 6, QStringLiteral("2nd"), red}});
+    EXPECT_EQ(edit.rawText(), QStringLiteral("plain ____ +new end\u20292nd"));
+    EXPECT_FALSE(edit.isModified());
+    EXPECT_FALSE(edit.canUndo());
+    edit.setSelection(7, 1);
+    EXPECT_TRUE(edit.selectionCharFormat().bold) << "the underscores keep the word's format";
+    edit.setSelection(int(edit.rawText().indexOf(u"+new")), 4);
+    EXPECT_EQ(edit.selectionCharFormat().color, QColor(Qt::red));
+    edit.setSelection(int(edit.rawText().indexOf(u"end")), 3);
+    EXPECT_TRUE(edit.selectionCharFormat().autoColor);
+}
+
+TEST(RichEditText, ScalingFontSizesKeepsTheirProportions)
+{
+    RichEdit edit;
+    edit.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    edit.streamIn(R"({\rtf1\fs24 big {\fs48 bigger}\par})", RichEdit::Stream::Rtf);
+    edit.scaleFontSizes(1.5);
+    edit.setSelection(0, 3);
+    EXPECT_EQ(edit.selectionCharFormat().sizeTwips, 360);
+    edit.setSelection(4, 6);
+    EXPECT_EQ(edit.selectionCharFormat().sizeTwips, 720);
+    EXPECT_EQ(edit.defaultFont().pointSizeF(), 15.0);
+}
+
+TEST(RichEditText, APointFindsTheCharacterUnderIt)
+{
+    RichEdit edit;
+    edit.resize(400, 200);
+    edit.show();
+    edit.setText(QStringLiteral("abc def"));
+    for (int position : {0, 4, 6}) {
+        const QRect here = edit.positionRect(position);
+        const QRect next = edit.positionRect(position + 1);
+        EXPECT_EQ(edit.positionAt(QPoint((here.left() + next.left()) / 2, here.center().y())), position);
+    }
+    EXPECT_EQ(edit.positionAt(QPoint(390, 190)), -1) << "below the text";
+}
+
 TEST(RichEditClipboard, CopyOffersRtfAndPlainTextAndPasteKeepsFormats)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -217,6 +217,53 @@ TEST_F(ProtectedTable, AProtectedTableGetsANewPasswordOnlyWithItsPresentOne)
 }
 
 // Each refusal leaves the file as it was, byte for byte.
+// What a program keeps about a protected table (a learner's practice of its
+// texts) is protected by the same password, which the program never holds.
+TEST_F(ProtectedTable, AnotherTableTakesThePasswordThatOpensAProtectedOne)
+{
+    protect();
+    engine().createTable(dir.path(), "Notas.DB", probeSchema());
+    const RowId note = engine().openTable(dir.path(), "Notas.DB", OpenMode::ReadWrite)
+                           ->insert(std::nullopt, {"Nota", "Ana", std::string("palavras esquecidas")});
+    // Plain as made, readable by anyone.
+    EXPECT_NE(bytesOf(dir.file("Notas.DB")).find("esquecidas"), std::string::npos);
+
+    // Without the password of T.DB among the run's, nothing changes.
+    engine().addPassword("outra senha");
+    try {
+        engine().protectTableLike(dir.path(), "Notas.DB", dir.path(), "T.DB");
+        ADD_FAILURE() << "protected without the key table's password";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), code::InsufficientRights);
+    }
+    EXPECT_FALSE(engine().tableProtected(dir.path(), "Notas.DB"));
+
+    engine().addPassword(kPassword);
+    engine().addPassword("mais uma");
+    engine().protectTableLike(dir.path(), "Notas.DB", dir.path(), "T.DB");
+    EXPECT_TRUE(engine().tableProtected(dir.path(), "Notas.DB"));
+    EXPECT_EQ(bytesOf(dir.file("Notas.DB")).find("esquecidas"), std::string::npos);
+
+    // Only the password of T.DB opens it.
+    engine().removeAllPasswords();
+    engine().addPassword("outra senha");
+    engine().addPassword("mais uma");
+    EXPECT_THROW(engine().openTable(dir.path(), "Notas.DB", OpenMode::ReadOnly), EngineError);
+    engine().addPassword(kPassword);
+    EXPECT_EQ(engine().openTable(dir.path(), "Notas.DB", OpenMode::ReadOnly)->read(note)->values[2],
+              "palavras esquecidas");
+    EXPECT_TRUE(engine().checkTable(dir.path(), "Notas.DB").empty());
+
+    // A key table that is not protected has no password to give.
+    engine().createTable(dir.path(), "Aberta.DB", probeSchema());
+    try {
+        engine().protectTableLike(dir.path(), "Notas.DB", dir.path(), "Aberta.DB");
+        ADD_FAILURE() << "took a password from a plain table";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), code::InvalidValue);
+    }
+}
+
 TEST_F(ProtectedTable, BadInputIsRefusedWithNothingOverwritten)
 {
     const auto refused = [&](const std::function<void()>& attempt, std::uint16_t code, const std::string& text) {

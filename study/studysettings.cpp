@@ -1,0 +1,47 @@
+#include "study/studysettings.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QString StudySettings::toText() const
+{
+    return QStringLiteral("estilo=%1;passos=%2;tamanho=%3;trecho=%4")
+        .arg(style == Style::FirstLetters ? QStringLiteral("iniciais") : QStringLiteral("sublinhados"))
+        .arg(steps)
+        .arg(size)
+        .arg(part);
+}
+
+StudySettings StudySettings::fromText(const QString& text)
+{
+    StudySettings settings;
+    for (const QString& item : text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString name = item.left(equals).trimmed();
+        const QString value = item.mid(equals + 1).trimmed();
+        bool ok = false;
+        if (name == u"estilo") {
+            if (value == u"iniciais")
+                settings.style = Style::FirstLetters;
+            else if (value == u"sublinhados")
+                settings.style = Style::Underscores;
+        } else if (name == u"passos") {
+            const int steps = value.toInt(&ok);
+            if (ok && steps >= kMinSteps && steps <= kMaxSteps)
+                settings.steps = steps;
+        } else if (name == u"tamanho") {
+            const int size = value.toInt(&ok);
+            if (ok && size >= kMinSize && size <= kMaxSize)
+                settings.size = size;
+        } else if (name == u"trecho") {
+            const bool wellFormed = std::all_of(value.begin(), value.end(),
+                                                [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+            if (wellFormed)
+                settings.part = value;
+        }
+    }
+    return settings;
+}

@@ -1,0 +1,371 @@
+// The study window, as a learner uses it by keyboard and mouse: the text
+// with its formatting, hiding by steps, first letters, peeking, typing the
+// text and the map, and what the next study finds.
+#include "study/studytext.h"
+#include "study/telaestudo.h"
+#include "tests/study/studyfixture.h"
+#include "tests/support/accessiblenames.h"
+#include "ui_telaestudo.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class StudyWindow : public StudyFixture {
+protected:
+    StudyWindow() { TTelaEstudo::setClock([this] { return clock; }); }
+    ~StudyWindow() override { TTelaEstudo::setClock({}); }
+
+    std::unique_ptr<TTelaEstudo> open(std::optional<std::int64_t> id, const QByteArray& content = kPoemRtf)
+    {
+        auto window = std::make_unique<TTelaEstudo>(
+            nullptr, TTelaEstudo::Source{content, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), id},
+            std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"));
+        window->setSeed(20260101);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return window;
+    }
+    std::unique_ptr<TTelaEstudo> open() { return open(poem); }
+
+    static StudyText* text(TTelaEstudo& w) { return w.controls()->TextoEstudo; }
+    static QString shown(TTelaEstudo& w) { return text(w)->rawText(); }
+    static int hiddenCount(TTelaEstudo& w)
+    {
+        int n = 0;
+        for (int i = 0; i < int(w.words().size()); ++i)
+            n += w.hidden(i);
+        return n;
+    }
+    static QString word(TTelaEstudo& w, int i)
+    {
+        const TextWord& tw = w.words()[std::size_t(i)];
+        return text(w)->originalText().mid(tw.start, tw.length);
+    }
+    static int wordIndex(TTelaEstudo& w, const QString& spelled)
+    {
+        for (int i = 0; i < int(w.words().size()); ++i)
+            if (word(w, i) == spelled)
+                return i;
+        return -1;
+    }
+    // An Alt letter presses its button, which lets go a moment later.
+    static void alt(TTelaEstudo& w, Qt::Key key)
+    {
+        QTest::keyClick(&w, key, Qt::AltModifier);
+        QTest::qWait(150);
+    }
+    // A click in the middle of word i as it is shown.
+    static void clickWord(TTelaEstudo& w, int i)
+    {
+        StudyText* t = text(w);
+        const int at = t->shownPosition(int(w.words()[std::size_t(i)].start));
+        const QRect a = t->positionRect(at);
+        const QRect b = t->positionRect(at + 1);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint((a.left() + b.left()) / 2, a.center().y()));
+    }
+    static QString spoken(TTelaEstudo& w)
+    {
+        QWidget* view = text(w)->viewport()->parentWidget();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+        return iface && iface->textInterface() ? iface->textInterface()->text(0, iface->textInterface()->characterCount())
+                                               : QString();
+    }
+
+    std::int64_t clock = 1767225600;  // 2026-01-01
+};
+
+TEST_F(StudyWindow, ShowsTheTextWithItsFormattingTitleAndAuthor)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Estudo: Canção do exílio — Gonçalves Dias"));
+    StudyText* t = text(*w);
+    const QString raw = shown(*w);
+    EXPECT_TRUE(raw.startsWith(QStringLiteral("Canção do exílio\u2029Minha terra tem palmeiras,\u2028Onde")));
+    t->setSelection(1, 1);
+    EXPECT_TRUE(t->selectionCharFormat().bold);
+    t->setSelection(int(raw.indexOf(u"Minha")) + 1, 1);
+    EXPECT_FALSE(t->selectionCharFormat().bold);
+    t->setSelection(int(raw.indexOf(u"aves")), 0);
+    EXPECT_EQ(t->paragraphFormat().numbering, ParaFormat::Number::Bullet);
+    EXPECT_EQ(w->words().size(), 20u);
+    EXPECT_EQ(errors.messages(), QStringList());
+}
+
+TEST_F(StudyWindow, EachStepHidesItsShareAndTheLastHidesEveryWord)
+{
+    auto w = open();
+    const int words = int(w->words().size());
+    EXPECT_EQ(hiddenCount(*w), 0);
+    EXPECT_EQ(w->controls()->LabelPasso->text(), QStringLiteral("Passo 0 de 5: o texto inteiro"));
+    EXPECT_FALSE(w->controls()->BotaoVoltar->isEnabled());
+    for (int step = 1; step <= 5; ++step) {
+        alt(*w, Qt::Key_A);
+        EXPECT_EQ(w->step(), step);
+        EXPECT_EQ(hiddenCount(*w), HidingSchedule::hiddenCount(words, 5, step));
+        // A hidden word shows one underscore a letter; the others as they are.
+        for (int i = 0; i < words; ++i) {
+            const int at = text(*w)->shownPosition(int(w->words()[std::size_t(i)].start));
+            const QString here = shown(*w).mid(at, TextWords::letters(word(*w, i)));
+            EXPECT_EQ(here, w->hidden(i) ? QString(TextWords::letters(word(*w, i)), u'_') : word(*w, i)) << i;
+        }
+    }
+    // Every word, the last of a line, of the text and "lá." before its stop.
+    EXPECT_TRUE(TextWords::find(shown(*w)).empty()) << shown(*w).toStdString();
+    EXPECT_TRUE(shown(*w).endsWith(QStringLiteral("__.")));
+    EXPECT_EQ(w->controls()->LabelPasso->text(), QStringLiteral("Passo 5 de 5: todas as palavras ocultas"));
+    EXPECT_FALSE(w->controls()->BotaoAvancar->isEnabled());
+    alt(*w, Qt::Key_A);
+    EXPECT_EQ(w->step(), 5);
+    alt(*w, Qt::Key_V);
+    EXPECT_EQ(w->step(), 4);
+    EXPECT_EQ(hiddenCount(*w), HidingSchedule::hiddenCount(words, 5, 4));
+    // The text kept is never touched.
+    EXPECT_TRUE(text(*w)->originalText().contains(u"Sabiá"));
+}
+
+TEST_F(StudyWindow, FirstLettersShowEachHiddenWordsFirstLetter)
+{
+    auto w = open();
+    alt(*w, Qt::Key_P);
+    EXPECT_TRUE(w->controls()->EstiloIniciais->isChecked());
+    for (int step = 0; step < 5; ++step)
+        alt(*w, Qt::Key_A);
+    EXPECT_TRUE(shown(*w).startsWith(QStringLiteral("C_____ d_ e_____\u2029M____ t____ t__ p________,\u2028O___")));
+    alt(*w, Qt::Key_S);
+    EXPECT_TRUE(shown(*w).startsWith(QStringLiteral("______ __ ______\u2029")));
+}
+
+TEST_F(StudyWindow, AHiddenWordReadsAsOcultaToAScreenReader)
+{
+    auto w = open();
+    for (int step = 0; step < 5; ++step)
+        alt(*w, Qt::Key_A);
+    const QString said = spoken(*w);
+    EXPECT_FALSE(said.contains(u'_')) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("palmeiras")));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("oculta oculta oculta\noculta oculta oculta oculta,\noculta")))
+        << said.toStdString();
+    // The caret, where a reader finds it, on the spoken text.
+    QWidget* view = text(*w)->viewport()->parentWidget();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    text(*w)->setSelection(text(*w)->shownPosition(int(w->words()[3].start)), 0);
+    EXPECT_EQ(iface->textInterface()->cursorPosition(), int(said.indexOf(u'\n')) + 1);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Texto em estudo"));
+}
+
+TEST_F(StudyWindow, APeekedWordShowsForAMomentAndCountsAsMissed)
+{
+    auto w = open();
+    for (int step = 0; step < 5; ++step)
+        alt(*w, Qt::Key_A);
+    const int palmeiras = wordIndex(*w, QStringLiteral("palmeiras"));
+    clickWord(*w, palmeiras);
+    EXPECT_TRUE(shown(*w).contains(u"palmeiras"));
+    EXPECT_FALSE(shown(*w).contains(u"terra"));
+    QTest::qWait(TTelaEstudo::kPeekMs + 300);
+    EXPECT_FALSE(shown(*w).contains(u"palmeiras"));
+
+    // By the keyboard: the caret on a hidden word, then Space.
+    const int sabia = wordIndex(*w, QStringLiteral("Sabiá"));
+    text(*w)->setFocus();
+    text(*w)->setSelection(text(*w)->shownPosition(int(w->words()[std::size_t(sabia)].start)) + 1, 0);
+    QTest::keyClick(text(*w)->viewport()->parentWidget(), Qt::Key_Space);
+    EXPECT_TRUE(shown(*w).contains(u"Sabiá"));
+    w->close();
+    const auto sessions = PracticeRecord("Tessalind", "Memorizar.DB").sessions(poem);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].missed, (QStringList{QStringLiteral("palmeiras"), QStringLiteral("Sabiá")}));
+    EXPECT_EQ(sessions[0].mode, PracticeRecord::Mode::Underscores);
+    // Every word hidden and two peeked: 18 of 20 recalled.
+    ASSERT_TRUE(sessions[0].score);
+    EXPECT_DOUBLE_EQ(*sessions[0].score, 0.9);
+}
+
+TEST_F(StudyWindow, TypingTheTextShowsTheMapAndTheScore)
+{
+    auto w = open();
+    for (int step = 0; step < 5; ++step)
+        alt(*w, Qt::Key_A);
+    QPlainTextEdit* box = w->controls()->Digitado;
+    box->setFocus();
+    // "exílio" left out, "bela" put in, "Sabia" without its accent,
+    // "gorjeam" for "gorjeiam" (a letter left out), "cá" for "lá".
+    // (The test keyboard types no accents: what it cannot type goes in as pasted.)
+    box->insertPlainText(QStringLiteral("Canção do\nMinha bela terra tem palmeiras,\nOnde canta o Sabia;\n"
+                                        "As aves, que aqui gorjeam,\nNão gorjeiam como cá."));
+    alt(*w, Qt::Key_C);
+    ASSERT_TRUE(w->map());
+    EXPECT_EQ(w->map()->counts(), (RecallAlignment::Counts{16, 2, 1, 1, 1}));
+    EXPECT_EQ(w->controls()->Resultado->text(),
+              QStringLiteral("Nota: 85,0\u00a0%. Certas: 16; quase: 2; erradas: 1; faltaram: 1; a mais: 1."));
+    // The map on the text: every word shown, the extra word where it was
+    // typed, the wrong one with what was typed.
+    const QString map = shown(*w);
+    EXPECT_TRUE(map.contains(QStringLiteral("Minha +bela terra"))) << map.toStdString();
+    EXPECT_TRUE(map.contains(QStringLiteral("como lá (cá).")));
+    EXPECT_TRUE(map.contains(QStringLiteral("exílio")));
+    EXPECT_EQ(spoken(*w).count(QStringLiteral("(faltou)")), 1);
+    EXPECT_TRUE(spoken(*w).contains(QStringLiteral("lá (errada: cá)")));
+    StudyText* t = text(*w);
+    t->setSelection(int(map.indexOf(u"exílio")) + 1, 1);
+    EXPECT_FALSE(t->selectionCharFormat().noBackColor);
+    // A step takes the map away.
+    alt(*w, Qt::Key_V);
+    EXPECT_FALSE(w->map());
+    alt(*w, Qt::Key_L);
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+
+    w->close();
+    const auto sessions = PracticeRecord("Tessalind", "Memorizar.DB").sessions(poem);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].mode, PracticeRecord::Mode::Recall);
+    EXPECT_DOUBLE_EQ(*sessions[0].score, 0.85);
+    EXPECT_EQ(sessions[0].missed, (QStringList{QStringLiteral("exílio"), QStringLiteral("lá")}));
+}
+
+TEST_F(StudyWindow, NothingTypedChecksNothing)
+{
+    auto w = open();
+    alt(*w, Qt::Key_C);
+    EXPECT_FALSE(w->map());
+    EXPECT_EQ(w->controls()->Resultado->text(), QStringLiteral("Digite o texto de memória antes de conferir."));
+    w->close();
+    EXPECT_TRUE(PracticeRecord("Tessalind", "Memorizar.DB").sessions().empty()) << "nothing done, nothing recorded";
+}
+
+// The next day: the words missed come first, at every step, until recalled
+// right twice; the settings of the last session come back.
+TEST_F(StudyWindow, TheNextStudyHidesTheWordsMissedFirstAndKeepsTheSettings)
+{
+    {
+        auto w = open();
+        alt(*w, Qt::Key_P);
+        w->controls()->Passos->setValue(7);
+        w->controls()->Tamanho->setCurrentIndex(w->controls()->Tamanho->findData(150));
+        for (int step = 0; step < 7; ++step)
+            alt(*w, Qt::Key_A);
+        w->Espiar(wordIndex(*w, QStringLiteral("palmeiras")));
+        w->Espiar(wordIndex(*w, QStringLiteral("gorjeiam")));
+        w->close();
+    }
+    clock += 86400;
+    auto w = open();
+    EXPECT_EQ(w->steps(), 7);
+    EXPECT_TRUE(w->controls()->EstiloIniciais->isChecked());
+    EXPECT_EQ(w->controls()->Tamanho->currentData().toInt(), 150);
+    EXPECT_EQ(text(*w)->zoom(), 150);
+    EXPECT_EQ(w->controls()->Progresso->text(),
+              QStringLiteral("Estudado 1 vez; o último estudo em 01/01/2026, nota 90,0\u00a0%. 2 palavras a rever."));
+    alt(*w, Qt::Key_A);
+    EXPECT_TRUE(w->hidden(wordIndex(*w, QStringLiteral("palmeiras"))));
+    EXPECT_TRUE(w->hidden(wordIndex(*w, QStringLiteral("gorjeiam"))));
+    w->close();
+}
+
+TEST_F(StudyWindow, RecalledRightTwiceAWordIsNoLongerPending)
+{
+    const QString poemText = QStringLiteral("Minha terra tem palmeiras onde canta o sabiá");
+    const auto studyOnce = [&](const QString& typed) {
+        auto w = open(poem, poemText.toUtf8());
+        w->controls()->Digitado->setPlainText(typed);
+        w->BotaoConferirClick();
+        w->close();
+        clock += 86400;
+    };
+    studyOnce(QStringLiteral("Minha terra tem coqueiros onde canta o sabiá"));
+    auto pending = [&] { return PracticeRecord("Tessalind", "Memorizar.DB").text(poem)->memory.pendingCount(); };
+    EXPECT_EQ(pending(), 1);
+    studyOnce(poemText);
+    EXPECT_EQ(pending(), 1);
+    studyOnce(poemText);
+    EXPECT_EQ(pending(), 0);
+}
+
+// The text edited between two studies: the words that stay keep what was
+// learnt of them.
+TEST_F(StudyWindow, AnEditedTextKeepsTheHistoryOfItsWords)
+{
+    {
+        auto w = open(poem, QByteArray("Minha terra tem palmeiras onde canta o sabiá"));
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        w->Espiar(wordIndex(*w, QStringLiteral("palmeiras")));
+        w->close();
+    }
+    auto w = open(poem, QByteArray("Minha bela terra tem palmeiras onde canta o sabiá"));
+    const int palmeiras = wordIndex(*w, QStringLiteral("palmeiras"));
+    EXPECT_EQ(palmeiras, 4);
+    alt(*w, Qt::Key_A);
+    EXPECT_TRUE(w->hidden(palmeiras)) << "still the word to review";
+    w->close();
+    const auto memory = PracticeRecord("Tessalind", "Memorizar.DB").text(poem)->memory;
+    EXPECT_EQ(memory.words()[4].word, QStringLiteral("palmeiras"));
+    EXPECT_EQ(memory.words()[4].misses, 1u);
+    EXPECT_EQ(memory.words()[1].misses, 0u);
+}
+
+// The poem has two stanzas: its title with its first lines, and, after a
+// blank line, the list.
+TEST_F(StudyWindow, AStanzaIsStudiedAloneTheOthersGreyed)
+{
+    auto w = open();
+    QComboBox* parts = w->controls()->Trecho;
+    ASSERT_EQ(parts->count(), 3);
+    EXPECT_EQ(parts->itemText(0), QStringLiteral("Texto inteiro (20 palavras)"));
+    EXPECT_EQ(parts->itemText(2), QStringLiteral("Estrofe 2: As aves que aqui…"));
+    parts->setCurrentIndex(2);
+    const auto [first, last] = w->part();
+    EXPECT_EQ(word(*w, first), QStringLiteral("As"));
+    EXPECT_EQ(word(*w, last), QStringLiteral("lá"));
+    for (int step = 0; step < 5; ++step)
+        alt(*w, Qt::Key_A);
+    EXPECT_TRUE(shown(*w).startsWith(QStringLiteral("Canção do exílio\u2029Minha terra tem palmeiras,")));
+    EXPECT_TRUE(shown(*w).endsWith(QStringLiteral("__ ____, ___ ____ ________,\u2029___ ________ ____ __.")));
+    StudyText* t = text(*w);
+    t->setSelection(1, 1);
+    EXPECT_FALSE(t->selectionCharFormat().autoColor) << "the other stanza greyed";
+    w->controls()->Digitado->setPlainText(QStringLiteral("As aves que aqui gorjeiam Nao gorjeiam como lá"));
+    alt(*w, Qt::Key_C);
+    EXPECT_EQ(w->map()->counts(), (RecallAlignment::Counts{8, 1, 0, 0, 0}));
+    w->close();
+    const auto sessions = PracticeRecord("Tessalind", "Memorizar.DB").sessions(poem);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_FALSE(sessions[0].part.isEmpty());
+    EXPECT_EQ(sessions[0].words, 9);
+    // And the part studied comes back with the text.
+    auto again = open();
+    EXPECT_EQ(again->controls()->Trecho->currentIndex(), 2);
+    EXPECT_EQ(again->part(), std::pair(first, last));
+}
+
+TEST_F(StudyWindow, ATextNotYetStoredIsStudiedButNotRecorded)
+{
+    auto w = open(std::nullopt);
+    EXPECT_EQ(w->controls()->Progresso->text(),
+              QStringLiteral("Este texto ainda não foi gravado na biblioteca: este estudo não será registrado."));
+    alt(*w, Qt::Key_A);
+    w->close();
+    EXPECT_TRUE(PracticeRecord("Tessalind", "Memorizar.DB").sessions().empty());
+}
+
+TEST_F(StudyWindow, EveryControlHasAName)
+{
+    auto w = open();
+    EXPECT_EQ(unnamedControls(*w), QStringList());
+    w->controls()->Digitado->setPlainText(QStringLiteral("Minha"));
+    alt(*w, Qt::Key_C);
+    EXPECT_EQ(unnamedControls(*w), QStringList());
+}
+
+}  // namespace
