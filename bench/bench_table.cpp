@@ -18,6 +18,8 @@
 // First, Last, MoveBy(10), seeking an author's key, scrolling as the grid
 // does (one row on, its window of rows read again), and the row number of a
 // row in the middle, which the index's order blocks give; plain and protected.
+// And opening, MoveBy(10) and seeking in the order of the index on Titulo,
+// whose titles begin with an accented letter.
 //
 // And a search anywhere in Texto (LocateFieldValue, a word no text holds)
 // over 10,000 texts of 5 KB of rich text, against reading those memos'
@@ -84,6 +86,7 @@ std::string richText(int bytes)
 
 // Authors repeat, as in a real library: two texts each.
 std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
+std::string titleOf(int i) { return "T\xC3\xADtulo " + std::to_string(i); }
 
 class Tables {
 public:
@@ -111,7 +114,7 @@ private:
         const std::string rtf = richText(memoBytes);
         for (int i = 0; i < rows; ++i)
             table->insert(std::nullopt,
-                          {"T\xC3\xADtulo " + std::to_string(i), authorOf(i), "Assunto", firstLineOf(i), rtf});
+                          {titleOf(i), authorOf(i), "Assunto", firstLineOf(i), rtf});
     }
 
     BenchAlias m_alias;
@@ -137,34 +140,68 @@ TwwTable* cursor(const benchmark::State& state)
     return cursorOn(tableName(int(state.range(0)), state.range(1) != 0));
 }
 
-// One open cursor per table in the order of the index on Autor.
-TwwTable* byAuthor(const benchmark::State& state)
+// One open cursor per table in the order of one of its indexes.
+TwwTable* byIndex(const benchmark::State& state, const QString& index)
 {
-    static std::map<std::string, std::unique_ptr<QObject>> owners;
+    static std::map<std::pair<std::string, QString>, std::unique_ptr<QObject>> owners;
     const std::string name = tableName(int(state.range(0)), state.range(1) != 0);
-    std::unique_ptr<QObject>& owner = owners[name];
+    std::unique_ptr<QObject>& owner = owners[{name, index}];
     if (!owner) {
         owner = std::make_unique<QObject>();
         TwwTable* table = TextsTable::make(owner.get(), QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
                                            QString::fromStdString(name));
-        table->setIndexName(QStringLiteral("Autor"));
+        table->setIndexName(index);
         table->Open();
     }
     return owner->findChild<TwwTable*>();
 }
 
-void openByAuthor(benchmark::State& state)
+TwwTable* byAuthor(const benchmark::State& state) { return byIndex(state, QStringLiteral("Autor")); }
+TwwTable* byTitle(const benchmark::State& state) { return byIndex(state, QStringLiteral("Titulo")); }
+
+void openOrdered(benchmark::State& state, const QString& index)
 {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         QObject owner;
         TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
                                            QString::fromStdString(tableName(rows, state.range(1) != 0)));
-        table->setIndexName(QStringLiteral("Autor"));
+        table->setIndexName(index);
         table->Open();
         benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
     }
 }
+
+void openByAuthor(benchmark::State& state) { openOrdered(state, QStringLiteral("Autor")); }
+void openByTitle(benchmark::State& state) { openOrdered(state, QStringLiteral("Titulo")); }
+
+// MoveBy(10) again and again, from the first row, back to it at the end.
+void movingBy10(benchmark::State& state, TwwTable* table)
+{
+    table->First();
+    for (auto _ : state) {
+        if (table->MoveBy(10) < 10)
+            table->First();
+    }
+}
+
+// The key of a row in the middle, then of one near the start, by turns.
+void seeking(benchmark::State& state, TwwTable* table, std::string (*keyOf)(int))
+{
+    const int rows = int(state.range(0));
+    const QString middle = QString::fromStdString(keyOf(rows / 2));
+    const QString early = QString::fromStdString(keyOf(rows / 10));
+    bool late = false;
+    for (auto _ : state) {
+        late = !late;
+        if (!table->FindNearest(late ? middle : early))
+            state.SkipWithError("not found");
+    }
+}
+
+// The titles are accented ("Título 17"): their keys are the collation's.
+void moveBy10ByTitle(benchmark::State& state) { movingBy10(state, byTitle(state)); }
+void seekByTitle(benchmark::State& state) { seeking(state, byTitle(state), titleOf); }
 
 void firstLastByAuthor(benchmark::State& state)
 {
@@ -175,30 +212,8 @@ void firstLastByAuthor(benchmark::State& state)
     }
 }
 
-void moveBy10ByAuthor(benchmark::State& state)
-{
-    TwwTable* table = byAuthor(state);
-    table->First();
-    for (auto _ : state) {
-        if (table->MoveBy(10) < 10)
-            table->First();
-    }
-}
-
-// The key of an author in the middle, then one near the start, by turns.
-void seekByAuthor(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    TwwTable* table = byAuthor(state);
-    const QString middle = QString::fromStdString(authorOf(rows / 2));
-    const QString early = QString::fromStdString(authorOf(rows / 10));
-    bool late = false;
-    for (auto _ : state) {
-        late = !late;
-        if (!table->FindNearest(late ? middle : early))
-            state.SkipWithError("not found");
-    }
-}
+void moveBy10ByAuthor(benchmark::State& state) { movingBy10(state, byAuthor(state)); }
+void seekByAuthor(benchmark::State& state) { seeking(state, byAuthor(state), authorOf); }
 
 // The grid's scroll: one row on with a window of 25 rows shown.
 void scrollByAuthor(benchmark::State& state)
@@ -243,15 +258,7 @@ void last(benchmark::State& state)
     }
 }
 
-void moveBy10(benchmark::State& state)
-{
-    TwwTable* table = cursor(state);
-    table->First();
-    for (auto _ : state) {
-        if (table->MoveBy(10) < 10)
-            table->First();
-    }
-}
+void moveBy10(benchmark::State& state) { movingBy10(state, cursor(state)); }
 
 // The grid shows the row number of its current row after every jump.
 void recNoAtLast(benchmark::State& state)
@@ -302,7 +309,7 @@ void locateAuthor(benchmark::State& state)
 }
 
 // The same search without regard to case left off: the index ignores case,
-// so the engine must still compare the exact bytes of what it finds.
+// so the engine must still compare what it finds with its case.
 void locateAuthorExact(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -357,7 +364,8 @@ int main(int argc, char** argv)
         {"locateAuthorExact", locateAuthorExact},
         {"openByAuthor", openByAuthor}, {"firstLastByAuthor", firstLastByAuthor},
         {"moveBy10ByAuthor", moveBy10ByAuthor}, {"seekByAuthor", seekByAuthor},
-        {"scrollByAuthor", scrollByAuthor}, {"recNoByAuthor", recNoByAuthor}};
+        {"scrollByAuthor", scrollByAuthor}, {"recNoByAuthor", recNoByAuthor},
+        {"openByTitle", openByTitle}, {"moveBy10ByTitle", moveBy10ByTitle}, {"seekByTitle", seekByTitle}};
     for (const auto& [name, function] : bySize)
         benchmark::RegisterBenchmark(name, function)
             ->Args({kSmall, 0})

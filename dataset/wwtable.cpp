@@ -5,7 +5,6 @@
 #include "dataset/stringfield.h"
 #include "dataset/wwdatasource.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <utility>
@@ -273,6 +272,8 @@ void TwwTable::closeCursor()
     m_appending = false;
     m_table.reset();
     m_pictures.reset();
+    for (std::shared_ptr<const storage::Collation>& collation : m_collations)
+        collation.reset();
     m_current.reset();
     m_buffer.clear();
     m_activeRecord = 0;
@@ -796,11 +797,16 @@ bool TwwTable::Locate(const QString& keyFields, const QStringList& keyValues, TL
     storage::LocateOptions engineOptions;
     engineOptions.caseInsensitive = options.testFlag(loCaseInsensitive);
     engineOptions.partialKey = options.testFlag(loPartialKey);
+    return goToFirstMatch(columns, values, engineOptions);
+}
 
+bool TwwTable::goToFirstMatch(const std::vector<int>& columns, const std::vector<std::string>& values,
+                              storage::LocateOptions options)
+{
     std::optional<storage::RowId> after;
     std::optional<storage::Row> found;
     for (;;) {
-        after = m_table->locate(columns, values, engineOptions, after);
+        after = m_table->locate(columns, values, options, after);
         if (!after)
             return false;
         found = readFull(*after);
@@ -908,22 +914,27 @@ bool TwwTable::FindNearest(const QString& key)
 
 bool TwwTable::FindKey(const QString& key)
 {
-    return seekIndexed(key, [&](const QString& found, bool caseInsensitive) {
-        return caseInsensitive ? found.toCaseFolded() == key.toCaseFolded() : found == key;
-    });
+    checkActive();
+    if (!activeIndex())
+        throw error(QStringLiteral("No index is active"));
+    fire(BeforeScroll);
+    CheckBrowseMode();
+    const std::vector<TField*> keys = IndexFields();
+    // Equal keys stand together in the index: the seek lands on the first
+    // of them, if there is one.
+    std::optional<storage::Row> row = seekVisible(key);
+    if (!row || keys.empty())
+        return false;
+    const storage::Value& value = row->values[std::size_t(keys.front()->m_column)];
+    if (!indexCollation()->equal(value.value_or(std::string()), key.toStdString()))
+        return false;
+    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
+    notifyDataChanged();
+    fire(AfterScroll);
+    return true;
 }
 
 bool TwwTable::FindPrefix(const QString& prefix)
-{
-    // The seek lands on the first key at or after the prefix; it is the one
-    // sought only when it begins with it.
-    return seekIndexed(prefix, [&](const QString& found, bool caseInsensitive) {
-        const QLocale locale;
-        return caseInsensitive ? locale.toUpper(found).startsWith(locale.toUpper(prefix)) : found.startsWith(prefix);
-    });
-}
-
-bool TwwTable::seekIndexed(const QString& key, const std::function<bool(const QString&, bool)>& sought)
 {
     checkActive();
     const storage::IndexDef* index = activeIndex();
@@ -932,16 +943,33 @@ bool TwwTable::seekIndexed(const QString& key, const std::function<bool(const QS
     fire(BeforeScroll);
     CheckBrowseMode();
     const std::vector<TField*> keys = IndexFields();
-    std::optional<storage::Row> row = seekVisible(key);
-    if (!row || keys.empty())
+    if (keys.empty())
         return false;
-    const storage::Value& value = row->values[std::size_t(keys.front()->m_column)];
-    if (!sought(value ? QString::fromStdString(*value) : QString(), index->caseInsensitive))
-        return false;
-    moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
-    notifyDataChanged();
-    fire(AfterScroll);
-    return true;
+    // The keys that begin with the prefix at the index's strength need not
+    // stand together ("agua", "água", "aguardente", "águas"): the engine
+    // finds the first of them in the index's order.
+    storage::LocateOptions options;
+    options.caseInsensitive = index->caseInsensitive;
+    options.partialKey = true;
+    return goToFirstMatch({keys.front()->m_column}, {prefix.toStdString()}, options);
+}
+
+std::shared_ptr<const storage::Collation> TwwTable::indexCollation() const
+{
+    const storage::IndexDef* index = activeIndex();
+    if (!index)
+        return nullptr;
+    return collation(index->caseInsensitive ? storage::Collation::Strength::Secondary
+                                            : storage::Collation::Strength::Tertiary);
+}
+
+std::shared_ptr<const storage::Collation> TwwTable::collation(storage::Collation::Strength strength) const
+{
+    checkActive();
+    std::shared_ptr<const storage::Collation>& made = m_collations[std::size_t(strength)];
+    if (!made)
+        made = std::make_shared<const storage::Collation>(m_table->schema().collation, strength);
+    return made;
 }
 
 bool TwwTable::ScanForward(TField* field, const std::function<ScanResult(const QByteArray& value)>& test)

@@ -47,6 +47,7 @@
 #include "dataset/bookmark.h"
 #include "dataset/datasetstate.h"
 #include "dataset/filterview.h"
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/picture.h"
 #include "platform/storage/common/storage.h"
 
@@ -56,6 +57,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -211,15 +213,21 @@ public:
     // after-scroll). False, without moving, on an empty table.
     bool FindNearest(const QString& key);
     // With an active index: goes to the first row whose key equals `key` by
-    // the index's case rule; when there is none the cursor stays and false is
-    // returned (before-scroll and leave edits have run).
+    // the index's collation; when there is none the cursor stays and false
+    // is returned (before-scroll and leave edits have run).
     bool FindKey(const QString& key);
-    // With an active index: goes to the first row whose first key field
-    // begins with `prefix` (by the index's case rule: upper-cased by the
-    // locale when it ignores case), found by the index, not a scan; when no
-    // key begins with it the cursor stays and false is returned (before-scroll
-    // and leave edits have run).
+    // With an active index: goes to the first row, in the index's order,
+    // whose first key field begins with `prefix` at the index's strength
+    // ("águ" begins "Água viva" in a case-insensitive index), found by the
+    // index, not a scan; when no key begins with it the cursor stays and
+    // false is returned (before-scroll and leave edits have run).
     bool FindPrefix(const QString& prefix);
+    // The table's collation (its recorded locale) at the active index's
+    // strength: what orders and compares its keys; nullptr without an index.
+    std::shared_ptr<const storage::Collation> indexCollation() const;
+    // The table's collation at any strength, for comparisons by the table's
+    // order that the program makes itself (a filter's ranges). Open only.
+    std::shared_ptr<const storage::Collation> collation(storage::Collation::Strength strength) const;
 
     // A search that reads ahead without moving: the rows after the current
     // one, in the cursor's order and within the filter, each row's value of
@@ -307,10 +315,11 @@ private:
     std::optional<storage::Row> readFull(storage::RowId id) const;
     // The first visible row at or after `key` in the index's order.
     std::optional<storage::Row> seekVisible(const QString& key) const;
-    // Seeks `key` in the active index and goes to the row found when
-    // `sought(value of its first key field, index is case-insensitive)`
-    // accepts it, as a locate does; otherwise the table stays where it is.
-    bool seekIndexed(const QString& key, const std::function<bool(const QString&, bool)>& sought);
+    // Goes to the first row, in the table's order and within its filter,
+    // that the engine's locate finds (data-changed, after-scroll); false,
+    // without moving, when there is none.
+    bool goToFirstMatch(const std::vector<int>& columns, const std::vector<std::string>& values,
+                        storage::LocateOptions options);
     const storage::IndexDef* activeIndex() const;
     // The window around `row` (reads rows, changes nothing). Keep holds the
     // current row's line in the window, moved by `moved` lines.
@@ -346,6 +355,9 @@ private:
     // The picture of each field (by position in m_fields), compiled the first
     // time a post needs them; dropped at close and when the masks change.
     std::optional<std::vector<std::optional<storage::Picture>>> m_pictures;
+    // The table's collation at each strength, made when first asked for;
+    // dropped at close.
+    mutable std::array<std::shared_ptr<const storage::Collation>, 4> m_collations;
     TFilterRecordEvent m_onFilterRecord;
     std::unique_ptr<TFilterView> m_view;
     bool m_filtered = false;

@@ -31,6 +31,8 @@ storage::TableSchema TextsTable::schema()
         schema.fields.push_back({c.name, c.type, c.size, true});
     for (const char* indexed : {"Titulo", "Autor", "Assunto"})
         schema.indexes.push_back({indexed, {indexed}, true, false});
+    // The indexes in the order of a Portuguese dictionary.
+    schema.collation = "pt_BR";
     return schema;
 }
 

@@ -40,7 +40,8 @@ TableSchema sessionsSchema()
              {"Palavras", FieldType::Integer, 0, false},
              {"Perdidas", FieldType::Memo, 240, false}},
             {{kTextIndex, {"Texto"}, true, false}},
-            {}};
+            {},
+            "pt_BR"};
 }
 
 TableSchema textsSchema()
@@ -52,7 +53,8 @@ TableSchema textsSchema()
              {"Memoria", FieldType::Memo, 240, false},
              {"Alterado", FieldType::String, 20, false}},
             {{kTextIndex, {"Texto"}, true, true}},
-            {}};
+            {},
+            "pt_BR"};
 }
 
 // Where each field of `wanted` stands in a table read from disk; a record

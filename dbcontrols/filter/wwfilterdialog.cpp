@@ -106,7 +106,7 @@ void TwwFilterDialog::ApplyFilter()
     table->setFilterCondition({});
     if (m_criteria.empty() && OnFilterPropertyOptions.testFlag(fdClearWhenNoCriteria))
         return;
-    auto matcher = std::make_shared<const TwwFilterMatcher>(m_criteria, *table, FieldOperators, UpperRangePadChar);
+    auto matcher = std::make_shared<const TwwFilterMatcher>(m_criteria, *table, FieldOperators);
     table->setOnFilterRecord([matcher](TwwTable* dataSet, bool& accept) { accept = matcher->accepts(*dataSet); });
     table->setFilterCondition(
         [matcher](const std::vector<storage::Value>& values) { return matcher->acceptsValues(values); },

@@ -42,6 +42,9 @@ public:
     TwwFilterFieldOperators FieldOperators;
     TwwOnFilterPropertyOptions OnFilterPropertyOptions = fdClearWhenNoCriteria | fdClearWhenCloseDataSet;
     TwwFilterOptimization FilterOptimization = fdNone;
+    // Kept as a setting: the upper end of a text range takes in every text
+    // that begins with it by the table's collation, which no pad character
+    // can stand for once accented letters sort among the plain ones.
     QChar UpperRangePadChar = QLatin1Char('z');
 
     // Form height at 96 pixels per inch; values not above 267 are refused.

@@ -87,8 +87,9 @@ TwwFilterMatcher::SplitValue TwwFilterMatcher::splitValue(const QString& value,
 }
 
 TwwFilterMatcher::TwwFilterMatcher(const TwwFieldInfoList& criteria, const TwwTable& table,
-                                   const TwwFilterFieldOperators& operators, QChar upperRangePadChar)
+                                   const TwwFilterFieldOperators& operators)
 {
+    using Strength = storage::Collation::Strength;
     // The languages whose upper case differs from Unicode's default (the
     // dotted and dotless i, the Lithuanian dot above).
     const QLocale::Language language = m_locale.language();
@@ -110,11 +111,12 @@ TwwFilterMatcher::TwwFilterMatcher(const TwwFieldInfoList& criteria, const TwwTa
         if (info.MatchType == fdMatchRange) {
             c.hasMin = !info.MinValue.isEmpty();
             c.hasMax = !info.MaxValue.isEmpty();
-            c.minValue = fold(c, info.MinValue);
-            QString upper = info.MaxValue;
-            if (c.hasMax && upper.size() < field->Size())
-                upper += QString(field->Size() - upper.size(), upperRangePadChar);
-            c.maxValue = fold(c, upper);
+            c.minValue = info.MinValue.toStdString();
+            c.maxValue = info.MaxValue.toStdString();
+            if (!c.memo && (c.hasMin || c.hasMax)) {
+                c.order = table.collation(c.caseSensitive ? Strength::Tertiary : Strength::Secondary);
+                c.run = table.collation(c.caseSensitive ? Strength::PrimaryAndCase : Strength::Primary);
+            }
         } else {
             const SplitValue split = splitValue(info.FilterValue, operators);
             c.join = split.join;
@@ -169,8 +171,9 @@ bool TwwFilterMatcher::holds(const Criterion& c, const QString& text) const
     if (c.matchType == fdMatchRange) {
         if (c.memo)
             return true;
-        const QString w = fold(c, text);
-        return (!c.hasMin || w.compare(c.minValue) >= 0) && (!c.hasMax || w.compare(c.maxValue) <= 0);
+        const std::string w = text.toStdString();
+        return (!c.hasMin || c.order->compare(w, c.minValue) >= 0) &&
+               (!c.hasMax || c.order->compare(w, c.maxValue) <= 0 || c.run->startsWith(w, c.maxValue));
     }
     if (c.parts.isEmpty())
         return true;

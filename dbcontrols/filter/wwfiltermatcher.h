@@ -9,20 +9,26 @@
 // part matches, an "and" list when all do); otherwise the whole value is one
 // part. A part that is the "null" word also matches an empty field. Unless
 // case-sensitive, both sides are upper-cased by the locale's rules first.
-// Text fields match a part at the start, anywhere or exactly; ranges compare
-// by character codes, the upper end padded to the field's size. Memos match
-// on their whole stored text (any length); a range on a memo holds always.
+// Text fields match a part at the start, anywhere or exactly. Ranges compare
+// by the table's collation (dictionary order: case aside unless
+// case-sensitive, accents kept), and the upper end takes in every text that
+// begins with it, accents aside: A to A keeps "Abelha", "Álvares" and
+// "Ângela". Memos match on their whole stored text (any length); a range on
+// a memo holds always.
 //
 // The same test reads either the table's fields (as its record filter) or a
 // row's stored values (as the condition the table keeps the answers of).
 
 #include "dbcontrols/filter/wwfiltertypes.h"
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/storage.h"
 
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class TField;
@@ -41,7 +47,7 @@ public:
 
     // Criteria naming no field of `table` are left out.
     TwwFilterMatcher(const TwwFieldInfoList& criteria, const TwwTable& table,
-                     const TwwFilterFieldOperators& operators, QChar upperRangePadChar);
+                     const TwwFilterFieldOperators& operators);
 
     // The row the table's fields read.
     bool accepts(const TwwTable& table) const;
@@ -61,8 +67,12 @@ private:
         const TField* field = nullptr;
         QStringList parts;           // upper-cased unless case-sensitive
         std::vector<bool> nullWord;  // the part is the null word
-        QString minValue, maxValue;  // upper-cased, the upper end padded
+        std::string minValue, maxValue;
         bool hasMin = false, hasMax = false;
+        // A range compares by the table's collation (`order`: case aside
+        // unless case-sensitive), and its upper end takes in every text
+        // that begins with it, accents aside (`run`).
+        std::shared_ptr<const storage::Collation> order, run;
     };
 
     bool holds(const Criterion& criterion, const QString& text) const;

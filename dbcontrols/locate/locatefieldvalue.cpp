@@ -44,22 +44,35 @@ bool LocateFieldValue(TwwTable* table, const QString& fieldName, const QString& 
     LocateMatcher matcher(value, matchType, caseSensitive);
     const bool memo = field->DataType() == storage::FieldType::Memo;
 
-    // The index's way, when the table's order is the field's.
-    bool onlyWhileMatching = false;
+    // The index's way, when the table's order is the field's: its collation
+    // decides what equals and begins with the value, at the index's
+    // strength. The keys that begin with the value lie in one run of the
+    // index at the primary level (accents and case aside), not always next
+    // to each other inside it.
+    std::shared_ptr<const storage::Collation> collation;
     const std::vector<TField*> keys = table->IndexFields();
     if (!memo && !keys.empty() && keys.front() == field && table->IndexCaseInsensitive() == !caseSensitive &&
-        !table->IsEmpty()) {
-        const QString current = field->AsString();
-        if (matchType == mtExactMatch && (fromFirst || matcher.normal(current) != matcher.sought()))
+        !table->IsEmpty())
+        collation = table->indexCollation();
+    bool withinRun = false;
+    if (collation) {
+        const std::string current = field->AsString().toStdString();
+        const std::string sought = value.toStdString();
+        if (matchType == mtExactMatch && (fromFirst || !collation->equal(current, sought)))
             return table->FindKey(value);
         if (matchType == mtPartialMatchStart) {
-            if (fromFirst || !matcher.matches(current)) {
-                if (!fromFirst && QString::compare(matcher.sought(), matcher.normal(current)) < 0)
-                    return false;
+            if (sought.empty()) {
+                // Nothing begins with an empty value; the seek still moves.
                 table->FindNearest(value);
-                return matcher.matches(field->AsString());
+                return false;
             }
-            onlyWhileMatching = true;
+            const bool currentMatches = collation->startsWith(current, sought);
+            const int run = collation->comparePrimaryRun(current, sought);
+            if (fromFirst || (!currentMatches && run < 0))
+                return table->FindPrefix(value);
+            if (run > 0)
+                return false;  // every key that begins with it sorts before this one
+            withinRun = true;
         }
     }
     // A whole or beginning match may be left to the table's own locate.
@@ -92,9 +105,14 @@ bool LocateFieldValue(TwwTable* table, const QString& fieldName, const QString& 
             return true;
     }
     const bool found = table->ScanForward(field, [&](const QByteArray& bytes) {
-        if (matches(bytes))
-            return TwwTable::ScanResult::Match;
-        return onlyWhileMatching ? TwwTable::ScanResult::Stop : TwwTable::ScanResult::Skip;
+        if (withinRun) {
+            const std::string text = bytes.toStdString();
+            if (collation->startsWith(text, value.toStdString()))
+                return TwwTable::ScanResult::Match;
+            return collation->comparePrimaryRun(text, value.toStdString()) > 0 ? TwwTable::ScanResult::Stop
+                                                                                : TwwTable::ScanResult::Skip;
+        }
+        return matches(bytes) ? TwwTable::ScanResult::Match : TwwTable::ScanResult::Skip;
     });
     if (!found)
         table->GotoBookmark(start);

@@ -1055,13 +1055,22 @@ TEST(IndexOrder, FindNearestAndFindKeyUseTheIndexWithinTheFilter)
     EXPECT_EQ(CursorFixture::title(t), "T Bilac");
     EXPECT_THAT(f.recorder().take(), ElementsAre("BeforeScroll", "data", "AfterScroll"));
     EXPECT_TRUE(t->FindNearest(QString::fromUtf8("\xEF\xBF\xBD")));  // past every key: the last row
-    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
+    EXPECT_EQ(CursorFixture::title(t), "T Cam\xC3\xB5" "es");
     EXPECT_TRUE(t->Eof());
+    // In dictionary order the accented letter stands with its plain one.
+    EXPECT_TRUE(t->FindNearest(QStringLiteral("ag")));
+    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
 
-    t->First();
+    t->Last();
     EXPECT_TRUE(t->FindKey(QString::fromUtf8("\xC3\xA1GUA")));
     EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
-    EXPECT_FALSE(t->FindKey(QStringLiteral("Bil")));  // a prefix is no key
+    t->Last();
+    EXPECT_FALSE(t->FindKey(QStringLiteral("agua")));  // accents count in a case-insensitive index
+    EXPECT_FALSE(t->FindKey(QStringLiteral("Bil")));   // a prefix is no key
+    EXPECT_EQ(CursorFixture::title(t), "T Cam\xC3\xB5" "es");
+    EXPECT_TRUE(t->FindPrefix(QString::fromUtf8("\xC3\xA1g")));
+    EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
+    EXPECT_FALSE(t->FindPrefix(QStringLiteral("ag")));
     EXPECT_EQ(CursorFixture::title(t), "T \xC3\x81gua");
 
     // A filter hides rows from the seek as from every move.

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
@@ -136,6 +137,50 @@ TEST_F(TextCommands, AddListShowAndDelete)
 
     ASSERT_EQ(admin({"text", "delete", "Livros", "Memorizar.DB", "1"}).status, 0);
     EXPECT_THAT(list(), ::testing::StartsWith("1\tVia L"));
+}
+
+// The titles of a listing, in its order.
+std::vector<std::string> titlesOf(const std::string& listing)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find('\t');
+        out.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
+    }
+    return out;
+}
+
+TEST_F(TextCommands, ListsInTheDictionaryOrderOfAnIndexOfTheTablesCollation)
+{
+    const QString file = QString::fromStdString(writeFile("t.rtf", "{\\rtf1 x}"));
+    const std::vector<std::string> portuguese = {"Abelha", "a\xC3\xA7\xC3\xA3o", "A\xC3\xA7ucena", "\xC3\x81gua viva",
+                                                 "Anarquistas", "\xC3\x81rvore", "\xC3\x89ramos seis",
+                                                 "\xC3\x8D" "caro", "\xC3\x94nibus", "Zebra"};
+    for (const char* title : {"Zebra", "\xC3\x94nibus", "\xC3\x81gua viva", "Abelha", "\xC3\x89ramos seis", "a\xC3\xA7\xC3\xA3o",
+                              "\xC3\x8D" "caro", "Anarquistas", "A\xC3\xA7ucena", "\xC3\x81rvore"})
+        ASSERT_EQ(add(QString::fromUtf8(title), file).status, 0);
+    EXPECT_THAT(admin({"table", "info", "Livros", "Memorizar.DB"}).out, HasSubstr("\nCollation: pt_BR\n"));
+    EXPECT_EQ(titlesOf(admin({"text", "list", "Livros", "Memorizar.DB", "--index", "titulo"}).out), portuguese);
+    EXPECT_EQ(titlesOf(list()).front(), "Zebra");  // stored order without an index
+    const ToolRun unknown = admin({"text", "list", "Livros", "Memorizar.DB", "--index", "Nenhum"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("Index 'Nenhum' not found"));
+
+    // A Swedish dictionary puts Å, Ä and Ö after Z.
+    ASSERT_EQ(admin({"table", "create", "Livros", "Svenska.DB", "--collation", "sv"}).status, 0);
+    EXPECT_THAT(admin({"table", "info", "Livros", "Svenska.DB"}).out, HasSubstr("\nCollation: sv\n"));
+    for (const char* title : {"\xC3\x96ster", "Zebra", "\xC3\x85sa", "Apa"}) {
+        QStringList args = {"text", "add", "Livros", "Svenska.DB", "--title", QString::fromUtf8(title), "--author", "A",
+                            "--subject", "S", "--first-line", "F", "--text", file};
+        ASSERT_EQ(admin(args).status, 0);
+    }
+    EXPECT_EQ(titlesOf(admin({"text", "list", "Livros", "Svenska.DB", "--index", "Titulo"}).out),
+              (std::vector<std::string>{"Apa", "Zebra", "\xC3\x85sa", "\xC3\x96ster"}));
+    const ToolRun bad = admin({"table", "create", "Livros", "Nada.DB", "--collation", "xx_YY"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.err, HasSubstr("'xx_YY' is not a locale"));
+    EXPECT_EQ(admin({"table", "info", "Livros", "Nada.DB"}).status, 1);
 }
 
 TEST_F(TextCommands, ListKeepsOneLinePerRowWhateverTheStringsHold)

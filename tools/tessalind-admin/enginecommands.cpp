@@ -39,13 +39,14 @@ const AdminCommand aliasRemove{"alias remove", "NAME", "remove an alias (its dir
                                }};
 
 const AdminCommand tableInfo{
-    "table info", "ALIAS TABLE", "the table's file, fields, indexes, pictures and row count",
+    "table info", "ALIAS TABLE", "the table's file, row count, collation, fields, indexes and pictures",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 2, tableInfo);
         givePasswordIfProtected(args[0], args[1]);
         const auto table = Engine::instance().openTable(args[0], args[1], storage::OpenMode::ReadOnly);
         const storage::TableSchema& schema = table->schema();
-        std::cout << "File: " << table->path() << '\n' << "Rows: " << table->rowCount() << '\n' << "Fields:\n";
+        std::cout << "File: " << table->path() << '\n' << "Rows: " << table->rowCount() << '\n'
+                  << "Collation: " << schema.collation << '\n' << "Fields:\n";
         for (std::size_t i = 0; i < schema.fields.size(); ++i) {
             const storage::FieldDef& f = schema.fields[i];
             std::cout << "  " << i + 1 << '\t' << f.name << '\t' << storage::fieldTypeName(f.type) << '\t' << f.size

@@ -49,17 +49,26 @@ std::string stored(const TField* field)
 // Rows read at a time by a listing.
 constexpr int kListBatch = 256;
 
-const AdminCommand tableCreate{"table create", "ALIAS TABLE", "create an empty texts table (the program's five fields)",
-                               [](const std::vector<std::string>& args) {
-                                   expectArgs(args, 2, tableCreate);
-                                   storage::Engine::instance().createTable(args[0], args[1], TextsTable::schema());
-                                   return 0;
-                               }};
+const AdminCommand tableCreate{
+    "table create", "ALIAS TABLE [--collation LOCALE]",
+    "create an empty texts table (the program's five fields), its indexes in the dictionary order of LOCALE "
+    "(pt_BR unless given)",
+    [](std::vector<std::string> args) {
+        const std::optional<std::string> collation = takeOption(args, "--collation");
+        expectArgs(args, 2, tableCreate);
+        storage::TableSchema schema = TextsTable::schema();
+        if (collation)
+            schema.collation = *collation;
+        storage::Engine::instance().createTable(args[0], args[1], schema);
+        return 0;
+    }};
 
 const AdminCommand textList{
-    "text list", "ALIAS TABLE",
-    "the texts, a line each: number, title, author, subject, first line, bytes of the text (tab-separated)",
-    [](const std::vector<std::string>& args) {
+    "text list", "ALIAS TABLE [--index NAME]",
+    "the texts, a line each: number, title, author, subject, first line, bytes of the text (tab-separated), "
+    "in stored order or in the order of the index NAME (as table info names it)",
+    [](std::vector<std::string> args) {
+        const std::optional<std::string> index = takeOption(args, "--index");
         expectArgs(args, 2, textList);
         // Read straight from the engine, without the memos, whose lengths
         // the engine gives: a library of long texts is listed without
@@ -71,6 +80,8 @@ const AdminCommand textList{
         givePasswordIfProtected(args[0], args[1]);
         const auto table = storage::Engine::instance().openTable(args[0], args[1], storage::OpenMode::ReadOnly);
         const std::vector<int> columns = fields->FieldColumns(table->schema());
+        if (index)
+            table->setOrder(*index);
         std::int64_t number = 0;
         const auto print = [&](const storage::Row& row) {
             std::cout << ++number;

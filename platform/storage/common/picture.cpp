@@ -1,10 +1,10 @@
 #include "platform/storage/common/picture.h"
 
-#include "platform/storage/common/casefold.h"
-#include "platform/storage/common/storage.h"
 #include "platform/core/utf8.h"
+#include "platform/storage/common/storage.h"
 
 #include <algorithm>
+#include <unicode/uchar.h>
 
 namespace storage {
 
@@ -15,39 +15,26 @@ bool isDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
-// Letters of the scripts the case folding knows, plus the Latin letters
-// without case (ª, º, ß) that Portuguese and its neighbours write.
+// Letters of every script, as Unicode classes them (ICU).
 bool isLetter(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (c == 0xAA || c == 0xB5 || c == 0xBA)
-        return true;
-    if (c >= 0xC0 && c <= 0x24F)
-        return c != 0xD7 && c != 0xF7;
-    if (c >= 0x386 && c <= 0x3FF)
-        return c != 0x387 && c != 0x3F6;
-    if (c >= 0x400 && c <= 0x52F)
-        return c < 0x482 || c > 0x489;
-    return CaseFold::fold(c) != c;
+    return u_isalpha(UChar32(c));
 }
 
 char32_t toLower(char32_t c)
 {
-    return CaseFold::fold(c);
+    return char32_t(u_tolower(UChar32(c)));
 }
 
-// The inverse of the folding: the capital whose folded form is c. The folding
-// maps each capital to a small lower-case offset, so trying those offsets
-// finds it without a second table to keep in step.
 char32_t toUpper(char32_t c)
 {
-    const char32_t candidates[] = {c - 32, c - 1, c - 80, 0x178};
-    for (const char32_t candidate : candidates) {
-        if (candidate != c && CaseFold::fold(candidate) == c)
-            return candidate;
-    }
-    return c;
+    return char32_t(u_toupper(UChar32(c)));
+}
+
+// Literals of a picture match without regard to case.
+char32_t folded(char32_t c)
+{
+    return char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
 }
 
 std::string quoted(const std::string& picture)
@@ -194,7 +181,7 @@ private:
     static Node literal(char32_t c)
     {
         Node node = atom(Kind::Literal, Convert::None);
-        node.atom.literal = CaseFold::fold(c);
+        node.atom.literal = folded(c);
         return node;
     }
 
@@ -305,7 +292,7 @@ bool Picture::accepts(const State& state, char32_t c) const
     case Kind::Digit: return isDigit(c);
     case Kind::Letter: return isLetter(c);
     case Kind::Any: return true;
-    case Kind::Literal: return CaseFold::fold(c) == state.literal;
+    case Kind::Literal: return folded(c) == state.literal;
     case Kind::Split:
     case Kind::Match: return false;
     }

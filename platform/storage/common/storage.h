@@ -130,6 +130,12 @@ struct TableSchema {
     std::vector<FieldDef> fields;
     std::vector<IndexDef> indexes;
     std::vector<PictureDef> pictures;
+    // The locale whose dictionary order the indexes follow ("pt_BR", "sv",
+    // "el"): the Unicode Collation Algorithm with its tailoring, by ICU. A
+    // table records it at its creation, where an empty name stands for the
+    // root order (no language's tailoring); a table of an older version,
+    // which recorded none, reads as "root".
+    std::string collation;
 };
 
 // A field's value: nullopt is "no value" (a blank field). Strings are UTF-8;
@@ -201,20 +207,33 @@ public:
 
     // The order every read above follows: the index named (case-insensitive),
     // or stored order for an empty name. In an index's order rows sort by its
-    // key (folded for a case-insensitive index), rows without a key first,
-    // equal keys in stored order; a written row takes its key's place. Only
-    // an index of one string field orders (InvalidSchema); an unknown name
-    // raises IndexNotFound. Each opening starts in stored order.
+    // key in the table's collation, at the secondary strength for a
+    // case-insensitive index (case aside, accents kept) and the tertiary for
+    // a case-sensitive one; rows without a key first, equal keys in stored
+    // order; a written row takes its key's place. Only an index of one
+    // string field orders (InvalidSchema); an unknown name raises
+    // IndexNotFound. Each opening starts in stored order.
+    //
+    // Keys made by another version of ICU's collator are made again by a
+    // read-write opening, in one transaction; a read-only opening (or one
+    // that cannot write them now) orders a copy of the rows of its own,
+    // kept in memory and made again when another program writes.
     virtual void setOrder(const std::string& indexName) = 0;
     virtual const std::string& order() const = 0;  // the index's name as defined, or empty
-    // In an index's order: the first row whose key is at or after `key`
-    // (folded by the index's case rule here); nullopt when every key sorts
-    // before it. In stored order: InvalidValue.
+    // In an index's order: the first row whose key is at or after `key` by
+    // the index's collation; nullopt when every key sorts before it. In
+    // stored order: InvalidValue.
     virtual std::optional<Row> seek(const std::string& key, Memos memos = Memos::Load) const = 0;
 
     // The first row in table order (after `after` when given) whose fields
     // match; in an index's order, the first in that order.
     // `fields` are field indexes; `values` the values sought, one per field.
+    // Strings compare by the table's collation, at the secondary strength
+    // with caseInsensitive and at the tertiary without; partialKey asks for
+    // the values that begin with the one sought at that strength ("águ"
+    // begins "Água viva" without regard to case, not "aguardente"). Memos
+    // and integers compare as their bytes, letters' case folded with
+    // caseInsensitive.
     virtual std::optional<RowId> locate(const std::vector<int>& fields,
                                         const std::vector<std::string>& values,
                                         LocateOptions options,

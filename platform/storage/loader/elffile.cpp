@@ -5,16 +5,13 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace storage {
 
 namespace {
-
-// The headers, the dynamic section and its strings lie at the start of a
-// library; what lies beyond is never read.
-constexpr std::uint64_t kReadLimit = std::uint64_t(16) << 20;
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned char kOwnByteOrder = ELFDATA2LSB;
@@ -154,23 +151,21 @@ std::optional<ElfFile> ElfFile::read(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    // Mapped, not read: the dynamic section may lie anywhere in the file
+    // (a data library of ICU keeps it past 30 MB of data), and only the
+    // pages parsing touches are read.
     struct stat st;
-    std::string bytes;
+    std::optional<ElfFile> file;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(st.st_size), kReadLimit)));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
+        const auto size = std::size_t(st.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            file = parse(std::string_view(static_cast<const char*>(mapped), size));
+            ::munmap(mapped, size);
         }
-        bytes.resize(done);
     }
     ::close(fd);
-    return parse(bytes);
+    return file;
 }
 
 }  // namespace storage

@@ -1,6 +1,6 @@
 #include "platform/storage/sqlite/indexorder.h"
 
-#include "platform/storage/common/casefold.h"
+#include "platform/storage/common/collation.h"
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/statement.h"
@@ -10,15 +10,15 @@
 
 namespace storage {
 
-IndexOrder::IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader,
-                       OrderBlocks* blocks)
-    : m_db(db), m_layout(layout), m_name(index.name), m_reader(std::move(reader)), m_blocks(blocks)
+IndexOrder::IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, const Collation& collation,
+                       RowReader reader, OrderBlocks* blocks)
+    : m_db(db), m_layout(layout), m_name(index.name), m_collation(collation), m_reader(std::move(reader)),
+      m_blocks(blocks)
 {
     const std::optional<std::string> column = layout.orderColumn(index);
     if (!column)
         throw EngineError(code::InvalidSchema,
                           "Only an index of one string field can order the table: '" + index.name + "'");
-    m_fold = index.caseInsensitive;
     m_key = *column;
 }
 
@@ -31,7 +31,7 @@ std::optional<IndexOrder::Anchor> IndexOrder::anchorOf(RowId id) const
     Statement st = m_db.prepare("SELECT " + m_key + ", pos FROM tess_rows WHERE id = ?");
     st.bind(1, id);
     if (st.step()) {
-        Anchor anchor{st.isNull(0) ? std::nullopt : std::optional<std::string>(st.text(0)), st.integer(1)};
+        Anchor anchor{st.isNull(0) ? std::nullopt : std::optional<std::string>(st.blob(0)), st.integer(1)};
         if (m_seen.size() > 100000)
             m_seen.clear();
         m_seen[id] = anchor;
@@ -59,7 +59,7 @@ std::vector<IndexOrder::Segment> IndexOrder::segments(const Anchor& anchor, bool
 void IndexOrder::bind(Statement& st, const Segment& segment, const Anchor& anchor, int first) const
 {
     if (segment.bindKey)
-        st.bindText(first++, *anchor.key);
+        st.bindBlob(first++, *anchor.key);
     if (segment.bindPos)
         st.bind(first, anchor.pos);
 }
@@ -210,7 +210,7 @@ std::optional<Row> IndexOrder::seek(const std::string& key, Memos memos) const
     if (key.empty())
         return first(memos);
     Statement st = m_db.prepare(select(memos) + " WHERE " + m_key + " >= ? ORDER BY " + m_key + ", pos LIMIT 1");
-    st.bindText(1, m_fold ? CaseFold::fold(key) : key);
+    st.bindBlob(1, m_collation.sortKey(key));
     std::vector<Row> rows = m_reader(st, memos);
     return rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front()));
 }

@@ -3,9 +3,9 @@
 // with equal keys in stored order, rows without a key (a blank field) first,
 // as the index itself sorts them.
 //
-// The key is one field's column of tess_rows: its folded text (kN) for a
-// case-insensitive index, its value (vN) otherwise; the SQLite index over
-// (key, pos) serves every read, so going to either end, the rows next to a
+// The key is one field's key column of tess_rows: its sort key in the
+// table's collation, at the index's strength (TableLayout::orderColumn),
+// compared as bytes; the SQLite index over (key, pos) serves every read, so going to either end, the rows next to a
 // row, a few rows further and seeking a key cost the same on any size of
 // table. Row numbers come from the index's order blocks (OrderBlocks) where
 // the file has them, and otherwise count the index entries before a row.
@@ -23,6 +23,7 @@
 
 namespace storage {
 
+class Collation;
 class OrderBlocks;
 class SqliteDb;
 class Statement;
@@ -33,10 +34,12 @@ public:
     // Reads the rows a statement selects (its columns: the table's select list).
     using RowReader = std::function<std::vector<Row>(Statement&, Memos)>;
 
-    // `index` must have one field, a string (InvalidSchema otherwise).
-    // `blocks`: the index's order blocks, or null where the file has none.
-    IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, RowReader reader,
-               OrderBlocks* blocks = nullptr);
+    // `index` must have one field, a string (InvalidSchema otherwise), and
+    // `layout` keys made by the collation; `collation` makes keys at the
+    // index's strength. `blocks`: the index's order blocks, or null where
+    // the file has none.
+    IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, const Collation& collation,
+               RowReader reader, OrderBlocks* blocks = nullptr);
 
     const std::string& name() const { return m_name; }
 
@@ -47,8 +50,8 @@ public:
     std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const;
     std::int64_t rowNumber(RowId id) const;
     std::optional<Row> rowAt(std::int64_t number, Memos memos) const;
-    // The first row whose key is at or after `key` (folded for a
-    // case-insensitive index, which folds it here); nullopt when every key sorts before it.
+    // The first row whose key is at or after the sort key of `key`;
+    // nullopt when every key sorts before it.
     std::optional<Row> seek(const std::string& key, Memos memos) const;
 
     // For a search in this order: what sorts the rows, and the condition
@@ -57,7 +60,7 @@ public:
     std::string orderBy() const;
     struct After {
         std::string condition;
-        std::optional<std::string> key;  // bound first when set
+        std::optional<std::string> key;  // bound first (a BLOB) when set
         std::int64_t pos = 0;            // bound next
     };
     std::optional<After> afterCondition(RowId id) const;
@@ -88,7 +91,7 @@ private:
     const TableLayout& m_layout;
     std::string m_name;
     std::string m_key;  // the key column
-    bool m_fold = false;
+    const Collation& m_collation;
     RowReader m_reader;
     OrderBlocks* m_blocks;
     mutable std::map<RowId, Anchor> m_seen;

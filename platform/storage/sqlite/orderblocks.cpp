@@ -19,6 +19,20 @@ std::string blockHolding(const std::string& table, const std::string& key, const
            ") ORDER BY key DESC, pos DESC LIMIT 1)";
 }
 
+// A key in messages: its bytes in hexadecimal, '' for no key.
+std::string hex(const std::string& key)
+{
+    if (key.empty())
+        return "''";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (const unsigned char c : key) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + "'";
+}
+
 }  // namespace
 
 OrderBlocks::OrderBlocks(SqliteDb& db, int number, std::string keyColumn, std::int64_t blockRows)
@@ -54,7 +68,7 @@ void OrderBlocks::create()
     dropTriggers();
     m_db.exec("DROP TABLE IF EXISTS " + m_table);
     m_db.exec("CREATE TABLE " + m_table +
-              "(key TEXT NOT NULL, pos INTEGER NOT NULL, rows INTEGER NOT NULL, PRIMARY KEY(key, pos)) WITHOUT ROWID");
+              "(key BLOB NOT NULL, pos INTEGER NOT NULL, rows INTEGER NOT NULL, PRIMARY KEY(key, pos)) WITHOUT ROWID");
     const std::string add = "UPDATE " + m_table + " SET rows = rows + 1 WHERE (key, pos) = ";
     const std::string take = "UPDATE " + m_table + " SET rows = rows - 1 WHERE (key, pos) = ";
     const std::string ofNew = blockHolding(m_table, "new." + m_key, "new.pos");
@@ -100,13 +114,13 @@ int OrderBlocks::bind(Statement& st, const Segment& segment, const Key& from, co
     if (segment.bindFrom)
         st.bind(n++, from.pos);
     if (segment.bindFromKey) {
-        st.bindText(n++, from.key);
+        st.bindKey(n++, from.key);
         st.bind(n++, from.pos);
     }
     if (segment.bindTo)
         st.bind(n++, to->pos);
     if (segment.bindToKey) {
-        st.bindText(n++, to->key);
+        st.bindKey(n++, to->key);
         st.bind(n++, to->pos);
     }
     return n;
@@ -134,7 +148,7 @@ std::vector<OrderBlocks::Key> OrderBlocks::cuts(const Key& from, const std::opti
         bind(st, segment, from, to);
         while (st.step()) {
             if (n > 0 && n % every == 0)
-                out.push_back(Key{st.isNull(0) ? std::string() : st.text(0), st.integer(1)});
+                out.push_back(Key{st.isNull(0) ? std::string() : st.blob(0), st.integer(1)});
             ++n;
         }
     }
@@ -150,7 +164,7 @@ std::optional<OrderBlocks::Key> OrderBlocks::nth(const Key& from, const std::opt
                                         " ORDER BY " + segment.order + " LIMIT 1 OFFSET ?");
             st.bind(bind(st, segment, from, to), n);
             if (st.step())
-                return Key{st.isNull(0) ? std::string() : st.text(0), st.integer(1)};
+                return Key{st.isNull(0) ? std::string() : st.blob(0), st.integer(1)};
         }
         Statement st = m_db.prepare("SELECT count(*) FROM tess_rows WHERE " + segment.where);
         bind(st, segment, from, to);
@@ -163,27 +177,27 @@ OrderBlocks::Block OrderBlocks::blockOf(const Key& key)
 {
     Statement st = m_db.prepare("SELECT key, pos, rows FROM " + m_table +
                                 " WHERE (key, pos) <= (?, ?) ORDER BY key DESC, pos DESC LIMIT 1");
-    st.bindText(1, key.key).bind(2, key.pos);
+    st.bindKey(1, key.key).bind(2, key.pos);
     if (!st.step())
         m_db.raise(code::BadFile, "The file is not a table or it is damaged",
                    {"Detail: the order blocks " + m_table + " do not start at the lowest place"});
-    return Block{Key{st.text(0), st.integer(1)}, st.integer(2)};
+    return Block{Key{st.blob(0), st.integer(1)}, st.integer(2)};
 }
 
 std::optional<OrderBlocks::Key> OrderBlocks::nextBlock(const Key& start)
 {
     Statement st =
         m_db.prepare("SELECT key, pos FROM " + m_table + " WHERE (key, pos) > (?, ?) ORDER BY key, pos LIMIT 1");
-    st.bindText(1, start.key).bind(2, start.pos);
+    st.bindKey(1, start.key).bind(2, start.pos);
     if (!st.step())
         return std::nullopt;
-    return Key{st.text(0), st.integer(1)};
+    return Key{st.blob(0), st.integer(1)};
 }
 
 void OrderBlocks::insertBlock(const Key& start, std::int64_t rows)
 {
     Statement st = m_db.prepare("INSERT INTO " + m_table + "(key, pos, rows) VALUES (?, ?, ?)");
-    st.bindText(1, start.key).bind(2, start.pos).bind(3, rows);
+    st.bindKey(1, start.key).bind(2, start.pos).bind(3, rows);
     st.step();
 }
 
@@ -210,7 +224,7 @@ void OrderBlocks::split(const Block& block)
     starts.resize(std::size_t(pieces - 1));
     {
         Statement st = m_db.prepare("UPDATE " + m_table + " SET rows = ? WHERE key = ? AND pos = ?");
-        st.bind(1, pieces == 1 ? total : m_blockRows).bindText(2, block.start.key).bind(3, block.start.pos);
+        st.bind(1, pieces == 1 ? total : m_blockRows).bindKey(2, block.start.key).bind(3, block.start.pos);
         st.step();
     }
     for (std::size_t i = 0; i < starts.size(); ++i)
@@ -222,11 +236,11 @@ void OrderBlocks::join(const Block& block)
     {
         Statement st = m_db.prepare("UPDATE " + m_table + " SET rows = rows + ? WHERE (key, pos) = (SELECT key, pos FROM " +
                                     m_table + " WHERE (key, pos) < (?, ?) ORDER BY key DESC, pos DESC LIMIT 1)");
-        st.bind(1, block.rows).bindText(2, block.start.key).bind(3, block.start.pos);
+        st.bind(1, block.rows).bindKey(2, block.start.key).bind(3, block.start.pos);
         st.step();
     }
     Statement st = m_db.prepare("DELETE FROM " + m_table + " WHERE key = ? AND pos = ?");
-    st.bindText(1, block.start.key).bind(2, block.start.pos);
+    st.bindKey(1, block.start.key).bind(2, block.start.pos);
     st.step();
 }
 
@@ -241,7 +255,7 @@ void OrderBlocks::balance()
                                         " WHERE rows > ? OR (rows < ? AND (key <> '' OR pos <> ?)) LIMIT 1");
             st.bind(1, 2 * m_blockRows).bind(2, m_blockRows / 4).bind(3, kLowestPlace);
             if (st.step())
-                outside = Block{Key{st.text(0), st.integer(1)}, st.integer(2)};
+                outside = Block{Key{st.blob(0), st.integer(1)}, st.integer(2)};
         }
         if (!outside)
             return;
@@ -259,7 +273,7 @@ std::int64_t OrderBlocks::rowsBefore(const std::string& key, std::int64_t pos)
     std::int64_t before = 0;
     {
         Statement st = m_db.prepare("SELECT coalesce(sum(rows), 0) FROM " + m_table + " WHERE (key, pos) < (?, ?)");
-        st.bindText(1, block.start.key).bind(2, block.start.pos);
+        st.bindKey(1, block.start.key).bind(2, block.start.pos);
         if (st.step())
             before = st.integer(0);
     }
@@ -277,7 +291,7 @@ std::optional<std::int64_t> OrderBlocks::placeAt(std::int64_t index)
         while (st.step()) {
             const std::int64_t rows = st.integer(2);
             if (before + rows > index) {
-                found = Block{Key{st.text(0), st.integer(1)}, rows};
+                found = Block{Key{st.blob(0), st.integer(1)}, rows};
                 break;
             }
             before += rows;
@@ -301,7 +315,7 @@ std::vector<std::string> OrderBlocks::problems(const std::string& indexName)
     {
         Statement st = m_db.prepare("SELECT key, pos, rows FROM " + m_table + " ORDER BY key, pos");
         while (st.step())
-            all.push_back(Block{Key{st.text(0), st.integer(1)}, st.integer(2)});
+            all.push_back(Block{Key{st.blob(0), st.integer(1)}, st.integer(2)});
     }
     if (all.empty() || !all.front().start.key.empty() || all.front().start.pos != kLowestPlace)
         out.push_back(blocks + " do not start at the lowest place");
@@ -309,7 +323,7 @@ std::vector<std::string> OrderBlocks::problems(const std::string& indexName)
         const std::optional<Key> next = b + 1 < all.size() ? std::optional<Key>(all[b + 1].start) : std::nullopt;
         const std::int64_t stored = count(all[b].start, next);
         if (stored != all[b].rows)
-            out.push_back("The order block of index '" + indexName + "' at key '" + all[b].start.key + "', place " +
+            out.push_back("The order block of index '" + indexName + "' at key " + hex(all[b].start.key) + ", place " +
                           std::to_string(all[b].start.pos) + " counts " + std::to_string(all[b].rows) + " rows for " +
                           std::to_string(stored));
     }

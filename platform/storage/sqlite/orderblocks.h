@@ -3,12 +3,13 @@
 // before a row: an order statistic kept in the table file, one per index that
 // can order the table.
 //
-//   tess_orderN(key TEXT, pos INTEGER, rows INTEGER, PRIMARY KEY(key, pos))
+//   tess_orderN(key BLOB, pos INTEGER, rows INTEGER, PRIMARY KEY(key, pos))
 //
 // N is the index's number (as in tess_index_N). A row's place in the index's
 // order is its order key: (its key, its place), the key being the index's
-// column of tess_rows, and '' for a row without one, which sorts it before
-// every keyed row as the index does (no stored key is empty: a blank field is
+// column of tess_rows (a sort key, a BLOB), and the empty text '' for a row
+// without one, which sorts it before every keyed row as the index does (a
+// text sorts before every BLOB, and no stored key is empty: a blank field is
 // NULL). The order is cut into blocks of consecutive order keys: a block
 // holds the rows from its (key, pos) up to the next block's, and `rows`
 // counts them. The lowest block starts at ('', the lowest place), so every

@@ -1,14 +1,15 @@
 #include "platform/storage/sqlite/sqliteengine.h"
 
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/engineconfig.h"
 #include "platform/storage/common/engineplugin.h"
 #include "platform/storage/common/filesync.h"
-#include "platform/storage/sqlite/keyring.h"
 #include "platform/storage/common/picture.h"
+#include "platform/storage/sqlite/keyring.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/sqlitetable.h"
-#include "platform/storage/sqlite/tablecopy.h"
 #include "platform/storage/sqlite/tablechecker.h"
+#include "platform/storage/sqlite/tablecopy.h"
 #include "platform/storage/sqlite/tablelayout.h"
 #include "platform/storage/sqlite/writetransaction.h"
 
@@ -207,7 +208,8 @@ void SqliteEngine::createTable(const std::string& databaseName, const std::strin
         SqliteDb db(copy.path(), SqliteDb::Mode::Create, p.context);
         db.exec("PRAGMA journal_mode=OFF");
         WriteTransaction transaction(db);
-        TableLayout(schema).create(db);
+        const std::string locale = schema.collation.empty() ? Collation::kRoot : schema.collation;
+        TableLayout(schema).create(db, Collation(locale, Collation::Strength::Secondary).version());
         transaction.commit();
     }
     putInPlace(copy.named(), p);

@@ -1,13 +1,12 @@
 #include "platform/storage/sqlite/sqlitetable.h"
 
-#include "platform/storage/common/casefold.h"
+#include "platform/core/utf8.h"
 #include "platform/storage/common/filesync.h"
 #include "platform/storage/sqlite/indexorder.h"
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/sqlite/rowblocks.h"
 #include "platform/storage/sqlite/rowlocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
-#include "platform/core/utf8.h"
 #include "platform/storage/sqlite/writetransaction.h"
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unicode/uchar.h>
 #include <unistd.h>
 
 namespace storage {
@@ -26,10 +26,6 @@ namespace {
 // Room left between the places of neighbouring rows, so that about twenty
 // rows can be inserted at one spot before the places are spread out again.
 constexpr std::int64_t kGap = std::int64_t(1) << 20;
-
-// Greater than the bytes of any well-formed UTF-8 text: "p" followed by this
-// bounds every text that begins with "p".
-const std::string kAfterEveryText = "\xF4\x90";
 
 std::optional<std::int64_t> parseInteger(const std::string& text)
 {
@@ -52,16 +48,50 @@ std::string columnText(sqlite3_value* v)
     return p ? std::string(p, std::size_t(sqlite3_value_bytes(v))) : std::string();
 }
 
-// tess_fold(text): the folded text, for case-insensitive searches of fields
-// no index covers.
-void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+const SqliteTable::Collations& collationsOf(sqlite3_context* ctx)
+{
+    return *static_cast<const SqliteTable::Collations*>(sqlite3_user_data(ctx));
+}
+
+// tess_key(value, caseInsensitive): the value's sort key, as its key column
+// of that case rule holds it; NULL for NULL.
+void keyFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const std::string folded = CaseFold::fold(columnText(argv[0]));
-    sqlite3_result_text64(ctx, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const std::string key = collationsOf(ctx).of(sqlite3_value_int(argv[1]) != 0).sortKey(columnText(argv[0]));
+    sqlite3_result_blob64(ctx, key.data(), key.size(), SQLITE_TRANSIENT);
+}
+
+// tess_begins(value, prefix, caseInsensitive): whether the value begins with
+// the prefix by the collation.
+void beginsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const Collation& collation = collationsOf(ctx).of(sqlite3_value_int(argv[2]) != 0);
+    sqlite3_result_int(ctx, collation.startsWith(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
+}
+
+// Letters' case folded by Unicode's simple folding, character by character;
+// bytes that are not UTF-8 (a memo holds any) stay as they are.
+std::string caseFolded(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        const auto c = Utf8::next(bytes, i);
+        if (c)
+            Utf8::append(out, char32_t(u_foldCase(UChar32(*c), U_FOLD_CASE_DEFAULT)));
+        else
+            out.append(bytes.substr(start, i - start));
+    }
+    return out;
 }
 
 // tess_match(value, sought, caseInsensitive, partial): the byte comparison of
@@ -73,8 +103,8 @@ void matchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     std::string value = columnText(argv[0]);
     std::string sought = columnText(argv[1]);
     if (ci) {
-        value = CaseFold::fold(value);
-        sought = CaseFold::fold(sought);
+        value = caseFolded(value);
+        sought = caseFolded(sought);
     }
     const bool match = partial ? value.compare(0, sought.size(), sought) == 0 : value == sought;
     sqlite3_result_int(ctx, match ? 1 : 0);
@@ -124,7 +154,15 @@ SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std:
         m_db.reset();
         upgradeWhenAlone();
         open();
+        // Its keys can be written only as the older programs wrote them,
+        // by a fold this one no longer has: it is read, as a read-only
+        // opening would, until an opening has it alone.
+        if (m_layout->version() < TableLayout::kCurrentVersion)
+            fail(code::TableReadOnly, "The table is read only",
+                 {"Detail: the table is of an older version, and another program has it open; "
+                  "it can be written once it is open here alone"});
     }
+    keepKeysCurrent();
     if (m_layout->hasRowBlocks())
         m_blocks = std::make_unique<RowBlocks>(*m_db);
     if (!m_readOnly) {
@@ -141,7 +179,8 @@ SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std:
             fail(code::FileError, e.what(), {"Lock file: " + m_path + kLockSuffix});
         }
     }
-    keepOrderBlocks();
+    if (!m_copied)
+        keepOrderBlocks();
 }
 
 void SqliteTable::keepOrderBlocks()
@@ -216,11 +255,107 @@ void SqliteTable::open()
 {
     const SqliteDb::Mode mode = m_readOnly ? SqliteDb::readOnlyMode(m_path, m_context) : SqliteDb::Mode::ReadWrite;
     m_db = std::make_unique<SqliteDb>(m_path, mode, m_context);
-    sqlite3_create_function_v2(m_db->handle(), "tess_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db->handle(), "tess_match", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               matchFunction, nullptr, nullptr, nullptr);
     m_layout = std::make_unique<TableLayout>(TableLayout::read(*m_db));
+    try {
+        m_collations.caseInsensitive =
+            std::make_unique<Collation>(m_layout->schema().collation, TableLayout::keyStrength(true));
+        m_collations.caseSensitive =
+            std::make_unique<Collation>(m_layout->schema().collation, TableLayout::keyStrength(false));
+    } catch (const EngineError& e) {
+        fail(code::BadFile, "The file is not a table or it is damaged", {"Detail: " + e.text()});
+    }
+    addFunctions(*m_db);
+}
+
+void SqliteTable::addFunctions(SqliteDb& db) const
+{
+    auto* collations = const_cast<Collations*>(&m_collations);
+    sqlite3_create_function_v2(db.handle(), "tess_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, collations,
+                               keyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "tess_begins", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, collations,
+                               beginsFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "tess_match", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               matchFunction, nullptr, nullptr, nullptr);
+}
+
+void SqliteTable::keepKeysCurrent()
+{
+    const std::string ours = m_collations.caseInsensitive->version();
+    if (m_layout->keys() == TableLayout::Keys::Collated && TableLayout::collatorVersion(*m_db) == ours)
+        return;
+    if (!m_readOnly && m_layout->keys() == TableLayout::Keys::Collated) {
+        WriteTransaction transaction(*m_db);
+        remakeStaleKeys();
+        transaction.commit();
+        return;
+    }
+    m_layout = std::make_unique<TableLayout>(m_layout->withCollatedKeys());
+    m_copied = true;
+    m_db->exec("PRAGMA temp_store = MEMORY");
+    makeCopy();
+}
+
+void SqliteTable::remakeStaleKeys()
+{
+    const std::string ours = m_collations.caseInsensitive->version();
+    if (TableLayout::collatorVersion(*m_db) == ours)
+        return;
+    // The order blocks are counted again from the new keys rather than
+    // moved row by row by their triggers.
+    const std::vector<IndexDef>& indexes = m_layout->schema().indexes;
+    std::vector<std::unique_ptr<OrderBlocks>> blocks;
+    for (std::size_t n = 0; n < indexes.size(); ++n)
+        if (const std::optional<std::string> column = m_layout->orderColumn(indexes[n])) {
+            blocks.push_back(std::make_unique<OrderBlocks>(*m_db, int(n + 1), *column));
+            blocks.back()->dropTriggers();
+        }
+    m_layout->remakeKeys(*m_db, ours);
+    for (const auto& b : blocks)
+        b->create();
+}
+
+void SqliteTable::makeCopy() const
+{
+    {
+        Statement version = m_db->prepare("PRAGMA data_version");
+        m_copiedVersion = version.step() ? version.integer(0) : 0;
+    }
+    std::string columns = "id INTEGER PRIMARY KEY, pos INTEGER NOT NULL UNIQUE";
+    std::string names = "id, pos";
+    std::string values = "id, pos";
+    for (std::size_t i = 0; i < m_layout->fieldCount(); ++i) {
+        if (!m_layout->inRow(i))
+            continue;
+        columns += ", " + TableLayout::valueColumn(i);
+        names += ", " + TableLayout::valueColumn(i);
+        values += ", " + TableLayout::valueColumn(i);
+    }
+    for (const TableLayout::KeyColumn& key : m_layout->keyColumns()) {
+        columns += ", " + key.name + " BLOB";
+        names += ", " + key.name;
+        values += ", " + TableLayout::keyExpression(key, TableLayout::valueColumn(key.field));
+    }
+    m_db->exec("DROP TABLE IF EXISTS temp.tess_rows");
+    m_db->exec("CREATE TEMP TABLE tess_rows(" + columns + ")");
+    m_db->exec("INSERT INTO temp.tess_rows(" + names + ") SELECT " + values + " FROM main.tess_rows");
+    const std::vector<IndexDef>& indexes = m_layout->schema().indexes;
+    for (std::size_t n = 0; n < indexes.size(); ++n)
+        if (const std::optional<std::string> column = m_layout->orderColumn(indexes[n]))
+            m_db->exec("CREATE INDEX temp.tess_copy_index_" + std::to_string(n + 1) + " ON tess_rows(" + *column +
+                       ", pos)");
+}
+
+void SqliteTable::refreshCopy() const
+{
+    if (!m_copied)
+        return;
+    std::int64_t now = 0;
+    {
+        Statement version = m_db->prepare("PRAGMA data_version");
+        now = version.step() ? version.integer(0) : 0;
+    }
+    if (now != m_copiedVersion)
+        makeCopy();
 }
 
 void SqliteTable::upgradeWhenAlone()
@@ -231,9 +366,10 @@ void SqliteTable::upgradeWhenAlone()
     // The upgrade is one transaction: when it fails (a full disk) nothing of
     // it is left, and the table is used as it is until a later opening.
     try {
+        addFunctions(db);
         WriteTransaction transaction(db);
         const TableLayout layout = TableLayout::read(db);
-        layout.upgrade(db);
+        layout.upgrade(db, m_collations.caseInsensitive->version());
         transaction.commit();
     } catch (const EngineError&) {
         return;
@@ -331,6 +467,7 @@ std::int64_t SqliteTable::rowCount() const
 
 std::uint64_t SqliteTable::dataVersion() const
 {
+    refreshCopy();
     // data_version moves when another connection commits; this
     // connection's own writes show in its count of changes.
     Statement st = m_db->prepare("PRAGMA data_version");
@@ -348,6 +485,7 @@ std::uint64_t SqliteTable::dataVersion() const
 
 std::optional<Row> SqliteTable::first(Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->first(memos);
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1");
@@ -356,6 +494,7 @@ std::optional<Row> SqliteTable::first(Memos memos) const
 
 std::optional<Row> SqliteTable::last(Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->last(memos);
     Statement st =
@@ -365,6 +504,7 @@ std::optional<Row> SqliteTable::last(Memos memos) const
 
 std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
 {
+    refreshCopy();
     Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id = ?");
     st.bind(1, id);
     return one(st, memos);
@@ -372,6 +512,7 @@ std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
 
 std::vector<Row> SqliteTable::readRows(const std::vector<RowId>& ids, Memos memos) const
 {
+    refreshCopy();
     // A fixed number of parameters a statement, so that one prepared
     // statement serves every call; the ones left over stay NULL, which no
     // id equals.
@@ -417,6 +558,7 @@ std::optional<Row> SqliteTable::rowAtPlace(std::int64_t place, Memos memos) cons
 
 std::vector<Row> SqliteTable::after(RowId id, int count, Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->after(id, count, memos);
     const auto place = placeOf(id);
@@ -430,6 +572,7 @@ std::vector<Row> SqliteTable::after(RowId id, int count, Memos memos) const
 
 std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->before(id, count, memos);
     const auto place = placeOf(id);
@@ -443,6 +586,7 @@ std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 
 std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->skip(id, n, moved, memos);
     std::int64_t dummy = 0;
@@ -513,6 +657,7 @@ std::optional<Row> SqliteTable::skipFar(RowId id, std::int64_t place, std::int64
 
 std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
 {
+    refreshCopy();
     if (field < 0 || std::size_t(field) >= m_layout->fieldCount())
         fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
     const std::size_t i = std::size_t(field);
@@ -535,6 +680,7 @@ std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
 
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->rowNumber(id);
     const auto place = placeOf(id);
@@ -549,6 +695,7 @@ std::int64_t SqliteTable::rowNumber(RowId id) const
 
 std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 {
+    refreshCopy();
     if (m_order)
         return m_order->rowAt(number, memos);
     if (number < 1)
@@ -566,13 +713,14 @@ std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
                                          LocateOptions options, std::optional<RowId> after) const
 {
+    refreshCopy();
     if (fields.size() != values.size())
         fail(code::InvalidValue, "Locate needs one value for each field");
     const std::vector<FieldDef>& defs = m_layout->schema().fields;
     std::string where;
     // Each binding: text, blob or integer, in the order of the placeholders.
     struct Binding {
-        enum Kind { Text, Integer, Flag } kind;
+        enum Kind { Text, Blob, Integer, Flag } kind;
         std::string text;
         std::int64_t number = 0;
     };
@@ -591,32 +739,37 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
                     add(column + " IS NULL");
                 continue;
             }
-            std::string key = column;
-            std::string text = sought;
-            if (options.caseInsensitive) {
-                key = m_layout->hasFoldColumn(i) ? TableLayout::foldColumn(i) : "tess_fold(" + column + ")";
-                text = CaseFold::fold(sought);
-            } else if (m_layout->hasFoldColumn(i)) {
-                // A value that matches with its case matches folded too, and
-                // the folded key has an index: it narrows the search first.
-                const std::string fold = TableLayout::foldColumn(i);
-                const std::string folded = CaseFold::fold(sought);
-                if (options.partialKey) {
-                    add(fold + " >= ? AND " + fold + " < ?");
-                    bindings.push_back({Binding::Text, folded});
-                    bindings.push_back({Binding::Text, folded + kAfterEveryText});
-                } else {
-                    add(fold + " = ?");
-                    bindings.push_back({Binding::Text, folded});
+            const bool ci = options.caseInsensitive;
+            const Collation& collation = m_collations.of(ci);
+            const std::string flag = ci ? "1" : "0";
+            // A key column of either case rule begins with the primary
+            // weights, which every match begins with too: its SQLite index
+            // narrows the search to them first.
+            std::optional<std::string> keyed;
+            if (m_layout->hasKeyColumn(i, ci))
+                keyed = TableLayout::keyColumn(i, ci);
+            else if (m_layout->hasKeyColumn(i, !ci))
+                keyed = TableLayout::keyColumn(i, !ci);
+            if (options.partialKey || !m_layout->hasKeyColumn(i, ci)) {
+                if (keyed) {
+                    const auto [from, to] = collation.primaryRange(sought);
+                    add(*keyed + " >= ?");
+                    bindings.push_back({Binding::Blob, from});
+                    if (to) {
+                        add(*keyed + " < ?");
+                        bindings.push_back({Binding::Blob, *to});
+                    }
                 }
-            }
-            if (options.partialKey) {
-                add(key + " >= ? AND " + key + " < ?");
-                bindings.push_back({Binding::Text, text});
-                bindings.push_back({Binding::Text, text + kAfterEveryText});
+                if (options.partialKey) {
+                    add("tess_begins(" + column + ", ?, " + flag + ")");
+                    bindings.push_back({Binding::Text, sought});
+                } else {
+                    add("tess_key(" + column + ", " + flag + ") = ?");
+                    bindings.push_back({Binding::Blob, collation.sortKey(sought)});
+                }
             } else {
-                add(key + " = ?");
-                bindings.push_back({Binding::Text, text});
+                add(*keyed + " = ?");
+                bindings.push_back({Binding::Blob, collation.sortKey(sought)});
             }
         } else if (defs[i].type == FieldType::Integer && !options.partialKey) {
             if (sought.empty()) {
@@ -646,7 +799,7 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
             return std::nullopt;
         add(condition->condition);
         if (condition->key)
-            bindings.push_back({Binding::Text, *condition->key});
+            bindings.push_back({Binding::Blob, *condition->key});
         bindings.push_back({Binding::Integer, {}, condition->pos});
     } else if (after) {
         const std::optional<std::int64_t> afterPlace = placeOf(*after);
@@ -661,6 +814,8 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
         const int index = int(b) + 1;
         if (bindings[b].kind == Binding::Text)
             st.bindText(index, bindings[b].text);
+        else if (bindings[b].kind == Binding::Blob)
+            st.bindBlob(index, bindings[b].text);
         else
             st.bind(index, bindings[b].number);
     }
@@ -684,7 +839,8 @@ void SqliteTable::setOrder(const std::string& indexName)
         const auto blocks = m_orderBlocks.find(n);
         try {
             m_order = std::make_unique<IndexOrder>(
-                *m_db, *m_layout, index, [this](Statement& st, Memos memos) { return rows(st, memos); },
+                *m_db, *m_layout, index, m_collations.of(index.caseInsensitive),
+                [this](Statement& st, Memos memos) { return rows(st, memos); },
                 blocks == m_orderBlocks.end() ? nullptr : blocks->second.get());
         } catch (const EngineError& e) {
             fail(e.code(), e.text());
@@ -702,6 +858,7 @@ const std::string& SqliteTable::order() const
 
 std::optional<Row> SqliteTable::seek(const std::string& key, Memos memos) const
 {
+    refreshCopy();
     if (!m_order)
         fail(code::InvalidValue, "Seeking a key needs an index order");
     return m_order->seek(key, memos);
@@ -768,11 +925,13 @@ int SqliteTable::bindValues(Statement& st, const std::vector<Value>& values, int
             else
                 st.bindText(parameter++, *v);
         }
-        if (m_layout->hasFoldColumn(i)) {
+        for (const bool caseInsensitive : {true, false}) {
+            if (!m_layout->hasKeyColumn(i, caseInsensitive))
+                continue;
             if (blank)
                 st.bindNull(parameter++);
             else
-                st.bindText(parameter++, CaseFold::fold(*v));
+                st.bindBlob(parameter++, m_collations.of(caseInsensitive).sortKey(*v));
         }
     }
     return parameter;
@@ -831,6 +990,7 @@ RowId SqliteTable::insert(std::optional<RowId> before, const std::vector<Value>&
     refuseWhenReadOnly();
     checkValues(values);
     WriteTransaction transaction(*m_db);
+    remakeStaleKeys();
     std::int64_t place = 0;
     for (int attempt = 0;; ++attempt) {
         bool room = true;
@@ -890,6 +1050,7 @@ void SqliteTable::update(RowId id, const std::vector<Value>& values)
     checkValues(values);
     const WriteLock lock(*this, id);
     WriteTransaction transaction(*m_db);
+    remakeStaleKeys();
     {
         std::string assignments;
         for (const std::string& column : m_layout->rowColumns())

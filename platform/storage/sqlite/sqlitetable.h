@@ -15,6 +15,18 @@
 // every side file writable; a side file of its own user that an earlier
 // read-only opening left without write permission is given the table's
 // permissions back.
+//
+// Keys: every key column is made by the table's collation (Collation) at
+// the strength of the indexes it serves. An opening whose collator has
+// another version than the one the file records, or that finds a file of an
+// older version, makes the keys again: a read-write opening in the file, in
+// one transaction (a file of an older version only when it has the file to
+// itself; otherwise it is refused as read only, and opened again so, the
+// program reads it); a read-only one in a copy of the rows, keys made
+// afresh, that it keeps in the connection's temporary schema, where it
+// stands in for tess_rows, and makes again whenever another program has
+// written the file. So no opening orders by keys of another collator.
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/storage.h"
 #include "platform/storage/sqlite/tablelayout.h"
 
@@ -79,10 +91,30 @@ public:
     // change no other command changes either.
     static void checkWritable(const std::string& path, const std::vector<std::string>& context);
 
+    // The collators of the table's keys, by case rule; what the SQL
+    // functions of its connections use.
+    struct Collations {
+        std::unique_ptr<Collation> caseInsensitive;
+        std::unique_ptr<Collation> caseSensitive;
+        const Collation& of(bool ci) const { return ci ? *caseInsensitive : *caseSensitive; }
+    };
+
 private:
     class WriteLock;
 
     void open();
+    // tess_key, tess_begins and tess_match on a connection to this table.
+    void addFunctions(SqliteDb& db) const;
+    // The keys made again where the file's were made by another collator
+    // (or none): in the file, or in this opening's copy of the rows.
+    void keepKeysCurrent();
+    // Inside a write transaction: keys another program made with another
+    // collator are made again before this one writes its own.
+    void remakeStaleKeys();
+    // The copy of the rows a read-only opening orders: made again when
+    // another program has written the file since. Before every read.
+    void refreshCopy() const;
+    void makeCopy() const;
     // A table of an older layout brought up to date, when no other
     // connection has it open; otherwise it stays as it is.
     void upgradeWhenAlone();
@@ -119,6 +151,11 @@ private:
     std::vector<std::string> m_context;
     std::unique_ptr<SqliteDb> m_db;
     std::unique_ptr<TableLayout> m_layout;
+    Collations m_collations;
+    // Reading a copy of the rows with keys of this opening's own; the
+    // file's data_version when it was made.
+    bool m_copied = false;
+    mutable std::int64_t m_copiedVersion = -1;
     std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
     std::shared_ptr<RowLocks> m_locks;    // null when read-only
     std::unique_ptr<IndexOrder> m_order;  // null in stored order

@@ -44,6 +44,11 @@ Statement& Statement::bindBlob(int index, std::string_view bytes)
     return *this;
 }
 
+Statement& Statement::bindKey(int index, std::string_view key)
+{
+    return key.empty() ? bindText(index, key) : bindBlob(index, key);
+}
+
 Statement& Statement::bindNull(int index)
 {
     if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)

@@ -24,6 +24,9 @@ public:
     Statement& bindText(int index, std::string_view text);
     Statement& bindBlob(int index, std::string_view bytes);
     Statement& bindNull(int index);
+    // An index key (a BLOB), or for an empty one the empty text, which
+    // stands for no key and sorts before every key.
+    Statement& bindKey(int index, std::string_view key);
     bool step();  // true while there is a row
     std::int64_t integer(int column) const;
     bool isNull(int column) const;

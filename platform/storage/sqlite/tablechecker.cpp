@@ -1,10 +1,10 @@
 #include "platform/storage/sqlite/tablechecker.h"
 
-#include "platform/storage/common/casefold.h"
+#include "platform/core/utf8.h"
+#include "platform/storage/common/collation.h"
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/tablelayout.h"
-#include "platform/core/utf8.h"
 
 #include <limits>
 #include <optional>
@@ -28,13 +28,29 @@ void checkIndexes(SqliteDb& db, const TableLayout& layout, std::vector<std::stri
     }
 }
 
+// The keys are checked against the collation when this program's collator
+// made them; others (of another version of ICU, or the older versions'
+// folded text) are made again by the next read-write opening, whatever
+// they hold.
+bool keysOfThisCollator(SqliteDb& db, const TableLayout& layout)
+{
+    return layout.keys() == TableLayout::Keys::Collated &&
+           TableLayout::collatorVersion(db) ==
+               Collation(layout.schema().collation, TableLayout::keyStrength(true)).version();
+}
+
 void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
 {
     const std::vector<FieldDef>& fields = layout.schema().fields;
+    const bool checkKeys = keysOfThisCollator(db, layout);
+    const Collation caseInsensitive(layout.schema().collation, TableLayout::keyStrength(true));
+    const Collation caseSensitive(layout.schema().collation, TableLayout::keyStrength(false));
+    // Per field: its value, then its two key columns (NULL where it has none).
     std::string columns = "id";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         columns += ", " + layout.valueExpression(i);
-        columns += layout.hasFoldColumn(i) ? ", " + TableLayout::foldColumn(i) : ", NULL";
+        for (const bool ci : {true, false})
+            columns += layout.hasKeyColumn(i, ci) ? ", " + TableLayout::keyColumn(i, ci) : ", NULL";
     }
     std::int64_t count = 0;
     std::size_t rowProblems = 0;
@@ -47,7 +63,7 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
         ++count;
         const std::int64_t id = st.integer(0);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const int column = 1 + int(i) * 2;
+            const int column = 1 + int(i) * 3;
             const FieldDef& f = fields[i];
             const int type = st.type(column);
             // A required value that is gone: a memo whose entry another
@@ -59,7 +75,7 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
                     report(id, "required field '" + f.name + "' has no value");
             }
             if (type == SQLITE_NULL) {
-                if (layout.hasFoldColumn(i) && st.type(column + 1) != SQLITE_NULL)
+                if (st.type(column + 1) != SQLITE_NULL || st.type(column + 2) != SQLITE_NULL)
                     report(id, "field '" + f.name + "' is blank but its index key is not");
                 continue;
             }
@@ -74,8 +90,12 @@ void checkRows(SqliteDb& db, const TableLayout& layout, std::vector<std::string>
                     report(id, "field '" + f.name + "' is not UTF-8 text");
                 else if (decoded->size() > std::size_t(f.size))
                     report(id, "field '" + f.name + "' is longer than its size");
-                if (layout.hasFoldColumn(i) && st.text(column + 1) != CaseFold::fold(value))
-                    report(id, "the index key of field '" + f.name + "' does not match its value");
+                for (const bool ci : {true, false}) {
+                    const int key = column + (ci ? 1 : 2);
+                    if (checkKeys && layout.hasKeyColumn(i, ci) &&
+                        (st.type(key) != SQLITE_BLOB || st.blob(key) != (ci ? caseInsensitive : caseSensitive).sortKey(value)))
+                        report(id, "the index key of field '" + f.name + "' does not match its value");
+                }
             } else if (f.type == FieldType::Memo && type != SQLITE_BLOB) {
                 report(id, "memo field '" + f.name + "' does not hold bytes");
             } else if (f.type == FieldType::Integer && type != SQLITE_INTEGER) {
@@ -133,6 +153,8 @@ void checkBlocks(SqliteDb& db, const TableLayout& layout, std::vector<std::strin
 // sound (the next read-write opening makes them).
 void checkOrderBlocks(SqliteDb& db, const TableLayout& layout, std::vector<std::string>& problems)
 {
+    if (layout.keys() != TableLayout::Keys::Collated)
+        return;  // made anew with the keys
     const std::vector<IndexDef>& indexes = layout.schema().indexes;
     for (std::size_t n = 0; n < indexes.size(); ++n) {
         const std::optional<std::string> column = layout.orderColumn(indexes[n]);

@@ -73,7 +73,17 @@ bool tableExists(SqliteDb& db, const std::string& name)
 
 }  // namespace
 
-TableLayout::TableLayout(TableSchema schema, int version) : m_schema(std::move(schema)), m_version(version) {}
+TableLayout::TableLayout(TableSchema schema, int version)
+    : m_schema(std::move(schema)), m_version(version), m_keys(version >= 3 ? Keys::Collated : Keys::Folded)
+{
+}
+
+TableLayout TableLayout::withCollatedKeys() const
+{
+    TableLayout out(*this);
+    out.m_keys = Keys::Collated;
+    return out;
+}
 
 bool TableLayout::sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
@@ -86,11 +96,13 @@ int TableLayout::fieldIndex(const std::string& name) const
     return -1;
 }
 
-bool TableLayout::hasFoldColumn(std::size_t field) const
+bool TableLayout::hasKeyColumn(std::size_t field, bool caseInsensitive) const
 {
+    if (!caseInsensitive && m_keys == Keys::Folded)
+        return false;
     const std::string name = lower(m_schema.fields[field].name);
     for (const IndexDef& index : m_schema.indexes)
-        if (index.caseInsensitive)
+        if (index.caseInsensitive == caseInsensitive)
             for (const std::string& f : index.fields)
                 if (lower(f) == name)
                     return true;
@@ -109,7 +121,19 @@ std::optional<std::string> TableLayout::orderColumn(const IndexDef& index) const
     const int field = index.fields.size() == 1 ? fieldIndex(index.fields.front()) : -1;
     if (field < 0 || m_schema.fields[std::size_t(field)].type != FieldType::String)
         return std::nullopt;
-    return index.caseInsensitive ? foldColumn(std::size_t(field)) : valueColumn(std::size_t(field));
+    if (!index.caseInsensitive && m_keys == Keys::Folded)
+        return valueColumn(std::size_t(field));
+    return keyColumn(std::size_t(field), index.caseInsensitive);
+}
+
+std::vector<TableLayout::KeyColumn> TableLayout::keyColumns() const
+{
+    std::vector<KeyColumn> out;
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i)
+        for (const bool caseInsensitive : {true, false})
+            if (hasKeyColumn(i, caseInsensitive))
+                out.push_back(KeyColumn{keyColumn(i, caseInsensitive), i, caseInsensitive});
+    return out;
 }
 
 std::vector<std::string> TableLayout::rowColumns() const
@@ -118,10 +142,16 @@ std::vector<std::string> TableLayout::rowColumns() const
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
         if (inRow(i))
             out.push_back(valueColumn(i));
-        if (hasFoldColumn(i))
-            out.push_back(foldColumn(i));
+        for (const bool caseInsensitive : {true, false})
+            if (hasKeyColumn(i, caseInsensitive))
+                out.push_back(keyColumn(i, caseInsensitive));
     }
     return out;
+}
+
+std::string TableLayout::keyExpression(const KeyColumn& key, const std::string& value)
+{
+    return "tess_key(" + value + ", " + (key.caseInsensitive ? "1" : "0") + ")";
 }
 
 std::string TableLayout::selectList(Memos memos) const
@@ -138,6 +168,8 @@ void TableLayout::validate(const TableSchema& schema)
 {
     if (schema.fields.empty())
         invalidSchema("A table needs at least one field");
+    if (!schema.collation.empty())
+        Collation::canonical(schema.collation);
     std::set<std::string> names;
     for (const FieldDef& f : schema.fields) {
         if (f.name.empty() || f.name.size() > 64)
@@ -176,7 +208,7 @@ void TableLayout::validate(const TableSchema& schema)
     }
 }
 
-void TableLayout::create(SqliteDb& db) const
+void TableLayout::create(SqliteDb& db, const std::string& collatorVersion) const
 {
     validate(m_schema);
     db.exec("CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
@@ -200,6 +232,12 @@ void TableLayout::create(SqliteDb& db) const
         st.bindText(1, "rows").bind(2, 0);
         st.step();
     }
+    {
+        Statement st = db.prepare("INSERT INTO tess_table(key, value) VALUES ('collation', ?), ('collator', ?)");
+        st.bindText(1, m_schema.collation.empty() ? Collation::kRoot : Collation::canonical(m_schema.collation));
+        st.bindText(2, collatorVersion);
+        st.step();
+    }
     std::string columns = "id INTEGER PRIMARY KEY AUTOINCREMENT, pos INTEGER NOT NULL UNIQUE";
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
         const FieldDef& f = m_schema.fields[i];
@@ -210,39 +248,57 @@ void TableLayout::create(SqliteDb& db) const
             columns += ", " + valueColumn(i) + " " + sqlType(f.type);
         else
             db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
-        if (hasFoldColumn(i))
-            columns += ", " + foldColumn(i) + " TEXT";
+        for (const bool caseInsensitive : {true, false})
+            if (hasKeyColumn(i, caseInsensitive))
+                columns += ", " + keyColumn(i, caseInsensitive) + " BLOB";
     }
     db.exec("CREATE TABLE tess_rows(" + columns + ")");
     if (hasRowBlocks())
         RowBlocks::create(db);
     for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
         const IndexDef& index = m_schema.indexes[n];
-        std::string fieldNumbers, keys;
-        for (const std::string& name : index.fields) {
-            const int i = fieldIndex(name);
-            fieldNumbers += (fieldNumbers.empty() ? "" : ",") + std::to_string(i + 1);
-            keys += (keys.empty() ? "" : ", ") +
-                    (index.caseInsensitive ? foldColumn(std::size_t(i)) : valueColumn(std::size_t(i)));
-        }
+        std::string fieldNumbers;
+        for (const std::string& name : index.fields)
+            fieldNumbers += (fieldNumbers.empty() ? "" : ",") + std::to_string(fieldIndex(name) + 1);
         Statement st = db.prepare(
             "INSERT INTO tess_indexes(number, name, fields, case_insensitive, is_unique) VALUES (?, ?, ?, ?, ?)");
         st.bind(1, std::int64_t(n + 1)).bindText(2, index.name).bindText(3, fieldNumbers)
             .bind(4, index.caseInsensitive).bind(5, index.unique);
         st.step();
-        const std::string sqlName = "tess_index_" + std::to_string(n + 1);
-        if (index.unique)
-            db.exec("CREATE UNIQUE INDEX " + sqlName + " ON tess_rows(" + keys + ")");
-        else
-            db.exec("CREATE INDEX " + sqlName + " ON tess_rows(" + keys + ", pos)");
-        if (const std::optional<std::string> column = orderColumn(index))
-            OrderBlocks(db, int(n + 1), *column).create();
     }
+    createIndexes(db);
+    for (std::size_t n = 0; n < m_schema.indexes.size(); ++n)
+        if (const std::optional<std::string> column = orderColumn(m_schema.indexes[n]))
+            OrderBlocks(db, int(n + 1), *column).create();
     for (const PictureDef& p : m_schema.pictures) {
         Statement st = db.prepare("INSERT INTO tess_pictures(field, picture) VALUES (?, ?)");
         st.bind(1, fieldIndex(p.field) + 1).bindText(2, p.picture);
         st.step();
     }
+}
+
+void TableLayout::createIndexes(SqliteDb& db) const
+{
+    for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
+        const IndexDef& index = m_schema.indexes[n];
+        std::string keys;
+        for (const std::string& name : index.fields) {
+            const auto i = std::size_t(fieldIndex(name));
+            keys += (keys.empty() ? "" : ", ") +
+                    (hasKeyColumn(i, index.caseInsensitive) ? keyColumn(i, index.caseInsensitive) : valueColumn(i));
+        }
+        const std::string sqlName = "tess_index_" + std::to_string(n + 1);
+        if (index.unique)
+            db.exec("CREATE UNIQUE INDEX " + sqlName + " ON tess_rows(" + keys + ")");
+        else
+            db.exec("CREATE INDEX " + sqlName + " ON tess_rows(" + keys + ", pos)");
+    }
+}
+
+std::string TableLayout::collatorVersion(SqliteDb& db)
+{
+    Statement st = db.prepare("SELECT value FROM tess_table WHERE key = 'collator'");
+    return st.step() && !st.isNull(0) ? st.text(0) : std::string();
 }
 
 TableLayout TableLayout::read(SqliteDb& db)
@@ -312,6 +368,14 @@ TableLayout TableLayout::recorded(SqliteDb& db)
         while (st.step())
             schema.pictures.push_back(PictureDef{fieldName(st.integer(0)), st.text(1)});
     }
+    if (version >= 3) {
+        Statement st = db.prepare("SELECT value FROM tess_table WHERE key = 'collation'");
+        if (!st.step() || st.isNull(0))
+            badFile(db, "no collation is recorded");
+        schema.collation = st.text(0);
+    } else {
+        schema.collation = Collation::kRoot;
+    }
     try {
         validate(schema);
     } catch (const EngineError& e) {
@@ -346,25 +410,63 @@ std::vector<std::string> TableLayout::structureProblems(SqliteDb& db) const
     return problems;
 }
 
-void TableLayout::upgrade(SqliteDb& db) const
+void TableLayout::upgrade(SqliteDb& db, const std::string& collatorVersion) const
 {
     if (m_version >= kCurrentVersion)
         return;
     const TableLayout target(m_schema, kCurrentVersion);
-    std::vector<std::string> moved;
-    for (std::size_t i = 0; i < fieldCount(); ++i) {
-        if (target.inRow(i))
-            continue;
-        db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
-        db.exec("INSERT INTO " + memoTable(i) + "(id, bytes) SELECT id, " + valueColumn(i) +
-                " FROM tess_rows WHERE " + valueColumn(i) + " IS NOT NULL");
-        moved.push_back(", " + valueColumn(i) + " " + sqlType(m_schema.fields[i].type));
+    if (m_version < 2) {
+        std::vector<std::string> moved;
+        for (std::size_t i = 0; i < fieldCount(); ++i) {
+            if (target.inRow(i))
+                continue;
+            db.exec("CREATE TABLE " + memoTable(i) + "(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
+            db.exec("INSERT INTO " + memoTable(i) + "(id, bytes) SELECT id, " + valueColumn(i) +
+                    " FROM tess_rows WHERE " + valueColumn(i) + " IS NOT NULL");
+            moved.push_back(", " + valueColumn(i) + " " + sqlType(m_schema.fields[i].type));
+        }
+        if (!moved.empty())
+            rebuildRowsWithout(db, moved, TableLayout(m_schema, 2));
+        RowBlocks::create(db);
     }
-    if (!moved.empty())
-        rebuildRowsWithout(db, moved, target);
-    RowBlocks::create(db);
+    // The keys: the indexes and order blocks over the folded text go, the
+    // key columns a case-sensitive index needs come, and every key is made
+    // again by the collation.
+    for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
+        if (const std::optional<std::string> column = orderColumn(m_schema.indexes[n])) {
+            OrderBlocks blocks(db, int(n + 1), *column);
+            blocks.dropTriggers();
+            db.exec("DROP TABLE IF EXISTS " + OrderBlocks::tableName(int(n + 1)));
+        }
+        db.exec("DROP INDEX IF EXISTS tess_index_" + std::to_string(n + 1));
+    }
+    for (const KeyColumn& key : target.keyColumns())
+        if (!key.caseInsensitive)
+            db.exec("ALTER TABLE tess_rows ADD COLUMN " + key.name + " BLOB");
+    {
+        Statement st = db.prepare("INSERT OR REPLACE INTO tess_table(key, value) VALUES ('collation', ?)");
+        st.bindText(1, m_schema.collation.empty() ? Collation::kRoot : m_schema.collation);
+        st.step();
+    }
+    target.remakeKeys(db, collatorVersion);
+    target.createIndexes(db);
+    for (std::size_t n = 0; n < m_schema.indexes.size(); ++n)
+        if (const std::optional<std::string> column = target.orderColumn(m_schema.indexes[n]))
+            OrderBlocks(db, int(n + 1), *column).create();
     Statement st = db.prepare("UPDATE tess_table SET value = ? WHERE key = 'version'");
     st.bind(1, kCurrentVersion);
+    st.step();
+}
+
+void TableLayout::remakeKeys(SqliteDb& db, const std::string& collatorVersion) const
+{
+    std::string assignments;
+    for (const KeyColumn& key : keyColumns())
+        assignments += (assignments.empty() ? "" : ", ") + key.name + " = " + keyExpression(key, valueColumn(key.field));
+    if (!assignments.empty())
+        db.exec("UPDATE tess_rows SET " + assignments);
+    Statement st = db.prepare("INSERT OR REPLACE INTO tess_table(key, value) VALUES ('collator', ?)");
+    st.bindText(1, collatorVersion);
     st.step();
 }
 

@@ -65,11 +65,12 @@ protected:
         info.CaseSensitive = caseSensitive;
         return info;
     }
-    static TwwFieldInfo range(const QString& field, const QString& from, const QString& to)
+    static TwwFieldInfo range(const QString& field, const QString& from, const QString& to, bool caseSensitive = false)
     {
         TwwFieldInfo info = criterion(field, fdMatchRange, QString());
         info.MinValue = from;
         info.MaxValue = to;
+        info.CaseSensitive = caseSensitive;
         return info;
     }
 

@@ -78,12 +78,21 @@ TEST_F(FilterMatcherTest, KeepsTheRowsEveryCriterionHolds)
         {{criterion("Autor", fdMatchAny, "Bilac"), criterion("Assunto", fdMatchExact, "soneto")},
          {"Via Láctea", "Outro soneto"}},
         {{criterion("Autor", fdMatchAny, "Bilac"), criterion("Titulo", fdMatchStart, "via")}, {"Via Láctea"}},
-        // The upper end is padded with "z": B to B keeps every author with B.
+        // The upper end takes in every author that begins with it: B to B
+        // keeps every author with B, A to A those with A and Á.
         {{range("Autor", "b", "b")}, {"Outro soneto"}},
+        {{range("Autor", "A", "A")}, {"Lembrança de Morrer"}},
+        {{range("Autor", "á", "a")}, {"Lembrança de Morrer"}},
         {{range("Autor", "G", "O")}, {"Via Láctea", "Canção do Exílio"}},
-        // By character codes an accented capital sorts after Z.
-        {{range("Autor", "H", "")}, {"Via Láctea", "Lembrança de Morrer"}},
-        {{range("Autor", "", "B")}, {"Sem autor", "Outro soneto"}},
+        // In dictionary order an accented capital sorts with its letter.
+        {{range("Autor", "H", "")}, {"Via Láctea"}},
+        {{range("Autor", "", "B")}, {"Lembrança de Morrer", "Sem autor", "Outro soneto"}},
+        {{range("Autor", "Ab", "Am")}, {"Lembrança de Morrer"}},
+        {{range("Autor", "Am", "Az")}, {}},
+        // With case: "bilac" is not in B to B; Á is in A to A, accents aside.
+        {{range("Autor", "B", "B", true)}, {}},
+        {{range("Autor", "a", "a", true)}, {}},
+        {{range("Autor", "A", "A", true)}, {"Lembrança de Morrer"}},
         // A range on a memo holds for every row.
         {{range("Texto", "x", "y")},
          {"Via Láctea", "Canção do Exílio", "Lembrança de Morrer", "Sem autor", "Outro soneto"}},
@@ -119,7 +128,7 @@ TEST_F(FilterMatcherTest, TheRecordFilterAndTheConditionAgreeOnEveryRow)
     std::unique_ptr<storage::Table> engineTable =
         storage::Engine::instance().openTable(dir.path(), "Memorizar.DB", storage::OpenMode::ReadOnly);
     for (const TwwFieldInfoList& criteria : lists) {
-        const TwwFilterMatcher matcher(criteria, *table, TwwFilterFieldOperators(), QLatin1Char('z'));
+        const TwwFilterMatcher matcher(criteria, *table, TwwFilterFieldOperators());
         table->First();
         std::optional<storage::Row> row = engineTable->first(storage::Memos::Load);
         while (!table->Eof()) {

@@ -129,17 +129,26 @@ TEST_F(Locate, NextGoesOnWithoutWrappingAndAFailureGoesBack)
 
 TEST_F(Locate, TheIndexFindsTheRecordWhenTheTableIsOrderedByTheField)
 {
-    table->setIndexName(QStringLiteral("Autor"));  // Bilac, bilac, Zé, Álvares
+    table->setIndexName(QStringLiteral("Autor"));  // Álvares, Bilac, bilac, Zé: a dictionary's order
     EXPECT_TRUE(locate("Autor", "bil", mtPartialMatchStart, false, true));
     EXPECT_EQ(current(), "Ode");
     EXPECT_TRUE(locate("Autor", "bil", mtPartialMatchStart, false, false));
     EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o");
-    // The next record no longer matches: the search stops there.
+    // The next record is past every key that begins with it: the search stops there.
     EXPECT_FALSE(locate("Autor", "bil", mtPartialMatchStart, false, false));
     EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o");
-    // A value sorting before the current record's fails at once.
+    // Every key that begins with the value sorts before the current record's: it fails at once.
     table->Last();
     EXPECT_FALSE(locate("Autor", "bil", mtPartialMatchStart, false, false));
+    EXPECT_EQ(current(), "Vazio");
+    // They all sort after it: Next finds the first of them.
+    table->First();
+    EXPECT_TRUE(locate("Autor", "bil", mtPartialMatchStart, false, false));
+    EXPECT_EQ(current(), "Ode");
+    // Accents count, case does not.
+    EXPECT_FALSE(locate("Autor", "alv", mtPartialMatchStart, false, true));
+    EXPECT_EQ(current(), "Ode");
+    EXPECT_TRUE(locate("Autor", "\xC3\x81LV", mtPartialMatchStart, false, true));
     EXPECT_EQ(current(), "\xC3\x81gua");
     EXPECT_TRUE(locate("Autor", "z\xC3\xA9", mtExactMatch, false, true));
     EXPECT_EQ(current(), "Vazio");
@@ -148,6 +157,33 @@ TEST_F(Locate, TheIndexFindsTheRecordWhenTheTableIsOrderedByTheField)
     // A case-sensitive search does not use the case-insensitive index.
     EXPECT_TRUE(locate("Autor", "bil", mtPartialMatchStart, true, true));
     EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o");
+}
+
+// The keys that begin with a value need not stand together in the index:
+// "agua", "Água viva", "aguardente", "Águas" for "águ". Next goes from one
+// to the next over the others, and stops past the last.
+TEST_F(Locate, NextFindsTheFollowingKeyThatBeginsWithTheValueOverThoseThatDoNot)
+{
+    for (const char* author : {"Águas", "agua", "aguardente", "Água viva"}) {
+        table->Append();
+        table->FieldByName(QStringLiteral("Titulo"))->setAsString(QString::fromUtf8(author).toUpper());
+        table->FieldByName(QStringLiteral("Autor"))->setAsString(QString::fromUtf8(author));
+        table->FieldByName(QStringLiteral("Assunto"))->setAsString(QStringLiteral("S"));
+        table->FieldByName(QStringLiteral("PrimeiraLinha"))->setAsString(QStringLiteral("L"));
+        table->FieldByName(QStringLiteral("Texto"))->setAsString(QStringLiteral("{\\rtf1 x}"));
+        table->Post();
+    }
+    table->setIndexName(QStringLiteral("Autor"));
+    EXPECT_TRUE(locate("Autor", "\xC3\xA1gu", mtPartialMatchStart, false, true));
+    EXPECT_EQ(current(), "\xC3\x81GUA VIVA");
+    EXPECT_TRUE(locate("Autor", "\xC3\xA1gu", mtPartialMatchStart, false, false));
+    EXPECT_EQ(current(), "\xC3\x81GUAS");
+    EXPECT_FALSE(locate("Autor", "\xC3\xA1gu", mtPartialMatchStart, false, false));
+    EXPECT_EQ(current(), "\xC3\x81GUAS");
+    // From a key inside the run that does not begin with it, Next goes on.
+    EXPECT_TRUE(locate("Autor", "aguardente", mtExactMatch, false, true));
+    EXPECT_TRUE(locate("Autor", "\xC3\xA1gu", mtPartialMatchStart, false, false));
+    EXPECT_EQ(current(), "\xC3\x81GUAS");
 }
 
 TEST_F(Locate, EditsAreLeftFirstAndAnUnknownFieldIsReported)

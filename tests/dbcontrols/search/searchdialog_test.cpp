@@ -129,8 +129,11 @@ TEST_F(Search, TheFirstShowingListsTheColumnsTheIndexesAndTheTexts)
             entries << ui->wwKeyCombo1->itemText(i);
         EXPECT_EQ(entries, (QStringList{"Titulo", "Autor", "Assunto"}));
         EXPECT_EQ(ui->wwKeyCombo1->currentText(), QStringLiteral("Titulo"));
-        // By title, folded: "canto" sorts before "canção" ("t" before "ç").
-        EXPECT_EQ(ui->wwDBGrid1->cellText(0, 0), QStringLiteral("canto"));
+        // By title, in a dictionary's order: "Água viva" first, "canção"
+        // before "canto".
+        EXPECT_EQ(ui->wwDBGrid1->cellText(0, 0), QString::fromUtf8("\xC3\x81gua viva"));
+        EXPECT_EQ(ui->wwDBGrid1->cellText(1, 0), QString::fromUtf8("Can\xC3\xA7\xC3\xA3o do ex\xC3\xADlio"));
+        EXPECT_EQ(ui->wwDBGrid1->cellText(2, 0), QStringLiteral("canto"));
         EXPECT_TRUE(unnamedControls(*form).isEmpty()) << unnamedControls(*form).join(", ").toStdString();
     });
 }
@@ -199,7 +202,7 @@ TEST_F(Search, TypingQuicklySearchesOnceAPauseAfterTheLastKeyAndSlowlyAfterEachK
         EXPECT_EQ(moves, 0);
         clock.advance(1);
         EXPECT_EQ(moves, 1);
-        EXPECT_EQ(current(), "canto");
+        EXPECT_EQ(current(), "Can\xC3\xA7\xC3\xA3o do ex\xC3\xADlio");
 
         ui->wwIncrementalSearch1->clearSearch();
         moves = 0;
@@ -281,7 +284,7 @@ TEST_F(Search, ClearingTheBoxGoesToTheFirstTextOnlyWithAnIndex)
             ASSERT_EQ(current(), "Vazio") << indexed;
             QTest::keyClick(ui->wwIncrementalSearch1, Qt::Key_Backspace);
             clock.advance(100);
-            EXPECT_EQ(current(), indexed ? "canto" : "Vazio") << indexed;
+            EXPECT_EQ(current(), indexed ? "\xC3\x81gua viva" : "Vazio") << indexed;
         });
     }
 }

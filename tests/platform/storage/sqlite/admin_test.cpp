@@ -90,7 +90,7 @@ TEST_F(AdminTest, InfoShowsFieldsIndexesPicturesAndRows)
     const Result info = admin("table info Livros T.DB");
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out, "File: " + dir.file("T.DB") +
-                            "\nRows: 2\nFields:\n  1\tTitulo\tString\t10\trequired\n  2\tTexto\tMemo\t240\trequired\n"
+                            "\nRows: 2\nCollation: root\nFields:\n  1\tTitulo\tString\t10\trequired\n  2\tTexto\tMemo\t240\trequired\n"
                             "Indexes:\n  ByTitulo\tTitulo\tcase-insensitive\nPictures:\n  Titulo\t&*?\n");
     const Result badPicture = admin("table set-picture Livros T.DB Titulo '{a,b'");
     EXPECT_EQ(badPicture.status, 1);

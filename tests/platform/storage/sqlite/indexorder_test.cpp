@@ -1,11 +1,12 @@
 // Reading a table in an index's order, against a literal oracle: the rows
-// sorted by their folded key (blank keys first), ties in stored order. Walks,
+// sorted by ICU's own comparison of their keys in the table's collation
+// (blank keys first), ties in stored order. Walks,
 // windows, skips past either end, row numbers, seeks, locate, and rows that
 // change or go while a reader stands on them; row numbers through enough
 // writes to split and join the blocks that keep them. Each on a plain table
 // and on a protected one, whose engine runs on SQLCipher's older SQLite.
-#include "platform/storage/common/casefold.h"
 #include "platform/storage/common/storage.h"
+#include "tests/support/icuorder.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -30,6 +31,7 @@ TableSchema schema()
                  {"TituloExato", {"Titulo"}, false, false},
                  {"Ano", {"Ano"}, true, false},
                  {"Dois", {"Titulo", "Autor"}, true, false}};
+    s.collation = "pt_BR";
     return s;
 }
 
@@ -76,11 +78,14 @@ protected:
         return out;
     }
     // Rows in stored order: authors from a small pool, so keys repeat, with
-    // blanks and letter-case variants among them.
+    // blanks and letter-case variants among them, and a U+FFFD, whose
+    // weights are above every letter's.
     void fill(int count, unsigned seed)
     {
         static const char* const authors[] = {"", "Bilac", "bilac", "BILAC", "\xC3\x81lvares", "\xC3\xA1lvares",
-                                              "Camões", "Zé", "Anchieta", "anchieta"};
+                                              "Camões", "Zé", "Anchieta", "anchieta", "Açucena", "ação",
+                                              "Ângela", "agua", "Água viva", "aguardente", "Éramos", "Ícaro",
+                                              "\xC3\x81gu\xEF\xBF\xBD"};
         std::mt19937 random(seed);
         for (int i = 0; i < count; ++i) {
             const std::string author = authors[random() % std::size(authors)];
@@ -94,19 +99,15 @@ protected:
         }
         readStoredOrder();
     }
-    // The oracle: stored order, stably sorted by the folded author.
-    std::vector<RowId> expected() const
+    // The oracle: stored order, stably sorted by ICU's comparison of the
+    // authors (case aside, as the index on Autor), or of the titles (case
+    // kept, as the index TituloExato).
+    std::vector<RowId> expected(int field = 1) const
     {
-        std::vector<std::pair<std::string, RowId>> keyed;
-        for (RowId id : ids) {
-            const Value author = table->read(id, Memos::Skip)->values[1];
-            keyed.emplace_back(author ? "1" + CaseFold::fold(*author) : "0", id);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<RowId> out;
-        for (const auto& k : keyed)
-            out.push_back(k.second);
-        return out;
+        std::vector<std::pair<std::optional<std::string>, RowId>> keyed;
+        for (RowId id : ids)
+            keyed.emplace_back(table->read(id, Memos::Skip)->values[std::size_t(field)], id);
+        return IcuOrder("pt_BR", field == 1).sorted(keyed);
     }
     static std::vector<RowId> idsOf(const std::vector<Row>& rows)
     {
@@ -164,12 +165,19 @@ TEST_P(IndexOrderTest, SeekAndLocateUseTheKeyByTheIndexsCaseRule)
     table->setOrder("Autor");
     const std::vector<RowId> want = expected();
     const auto authorOf = [&](const std::optional<Row>& r) { return r ? r->values[1].value_or("<blank>") : "<none>"; };
-    // The first row at or after the key; its case does not matter here.
+    // The first row at or after the key; its case does not matter here, its
+    // accents do.
+    const IcuOrder icu("pt_BR");
     EXPECT_EQ(table->seek("BIL", Memos::Skip)->id, table->seek("bil", Memos::Skip)->id);
-    EXPECT_EQ(CaseFold::fold(authorOf(table->seek("bil", Memos::Skip))), "bilac");
-    EXPECT_EQ(CaseFold::fold(authorOf(table->seek("c", Memos::Skip))), "cam\xC3\xB5" "es");
+    EXPECT_EQ(icu.compare(authorOf(table->seek("bil", Memos::Skip)), "bilac"), 0);
+    EXPECT_EQ(icu.compare(authorOf(table->seek("c", Memos::Skip)), "cam\xC3\xB5" "es"), 0);
+    EXPECT_EQ(icu.compare(authorOf(table->seek("\xC3\xA1gua", Memos::Skip)), "\xC3\x81gua viva"), 0);
+    EXPECT_EQ(icu.compare(authorOf(table->seek("agua", Memos::Skip)), "agua"), 0);
+    EXPECT_EQ(icu.compare(authorOf(table->seek("\xC3\x82NGELA", Memos::Skip)), "\xC3\x82ngela"), 0);
+    // A letter alone sorts before every word it begins, accented or not.
+    EXPECT_EQ(icu.compare(authorOf(table->seek("\xC3\xA2", Memos::Skip)), "a\xC3\xA7\xC3\xA3o"), 0);
     EXPECT_EQ(table->seek("", Memos::Skip)->id, want.front());
-    EXPECT_FALSE(table->seek("\xE2\x80\xA6", Memos::Skip));  // after every key
+    EXPECT_FALSE(table->seek("\xEF\xBF\xBF", Memos::Skip));  // U+FFFF sorts after every key
 
     // Locate: the first match in this order, then the next after it.
     const auto bilac = table->locate({1}, {"bilac"}, {true, false});
@@ -179,10 +187,12 @@ TEST_P(IndexOrderTest, SeekAndLocateUseTheKeyByTheIndexsCaseRule)
     ASSERT_TRUE(second);
     EXPECT_EQ(table->rowNumber(*second), table->rowNumber(*bilac) + 1);
 
-    // A case-sensitive index orders by the bytes and seeks them as given.
+    // A case-sensitive index orders by the collation with the letters' case,
+    // and seeks the key as given.
     table->setOrder("TituloExato");
     EXPECT_EQ(table->seek("t5", Memos::Skip)->values[0], "t5");
     EXPECT_FALSE(table->seek("u", Memos::Skip));
+    EXPECT_EQ(walk(), expected(0));
     table->setOrder("");
     EXPECT_EQ(table->first(Memos::Skip)->id, ids.front());
     EXPECT_THAT([&] { table->seek("x", Memos::Skip); }, ::testing::Throws<EngineError>());
@@ -209,6 +219,47 @@ TEST_P(IndexOrderTest, WrittenRowsTakeTheirKeysPlaceAndAGoneRowKeepsItsPlace)
     table->remove(middle);
     EXPECT_EQ(table->after(middle, 1, Memos::Skip).front().id, after);
     EXPECT_EQ(table->before(middle, 1, Memos::Skip).front().id, before);
+}
+
+// Whether `text` begins with `prefix` by ICU's comparison: some leading part
+// of it, ending where a character ends, equals the prefix.
+bool beginsWith(const IcuOrder& icu, const std::string& text, const std::string& prefix)
+{
+    for (std::size_t k = 1; k <= text.size(); ++k)
+        if ((k == text.size() || (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) &&
+            icu.compare(text.substr(0, k), prefix) == 0)
+            return true;
+    return false;
+}
+
+TEST_P(IndexOrderTest, LocateFindsTheValuesThatBeginWithAPrefixAtItsStrength)
+{
+    fill(150, 13);
+    table->setOrder("Autor");
+    // The rows that begin with the prefix, in the index's order, one after
+    // the other; they need not stand together ("agua", "Água viva",
+    // "aguardente": only the second begins with "águ").
+    for (const bool caseInsensitive : {true, false}) {
+        const IcuOrder icu("pt_BR", caseInsensitive);
+        for (const char* prefix : {"\xC3\xA1gu", "\xC3\x81gu", "agu", "a", "\xC3\xA1", "A", "bil", "BIL", "\xC3\xA7",
+                                   "Z\xC3\xA9", "ze", "x"}) {
+            SCOPED_TRACE(std::string(prefix) + (caseInsensitive ? " ignoring case" : " with case"));
+            std::vector<RowId> want;
+            for (RowId id : expected()) {
+                const Value author = table->read(id, Memos::Skip)->values[1];
+                if (author && beginsWith(icu, *author, prefix))
+                    want.push_back(id);
+            }
+            std::vector<RowId> found;
+            for (std::optional<RowId> at; (at = table->locate({1}, {prefix}, {caseInsensitive, true}, at));)
+                found.push_back(*at);
+            EXPECT_EQ(found, want);
+        }
+    }
+    // "Água viva" begins with "águ" without regard to case, never with "agu".
+    const std::optional<RowId> agua = table->locate({1}, {"\xC3\xA1gu"}, {true, true});
+    ASSERT_TRUE(agua);
+    EXPECT_EQ(table->read(*agua, Memos::Skip)->values[1], "\xC3\x81gua viva");
 }
 
 TEST_P(IndexOrderTest, OnlyAnIndexOfOneStringFieldOrders)
@@ -257,14 +308,21 @@ TEST_P(IndexOrderTest, RowNumbersStayRightThroughWritesThatSplitAndJoinTheirBloc
     for (int i = 0; i < 30; ++i)
         table->insert(crowded, {"c" + std::to_string(i), "Camões", Value(), Value()});
     expectNumbersMatch("places spread out");
-    // Keys changed move rows across blocks; some lose their key, others get one.
+    // Keys changed move rows across blocks; some lose their key, others get
+    // one; first letters with and without accents and case, so that they
+    // land among the plain ones.
+    static const char* const firsts[] = {"a", "A", "\xC3\xA1", "\xC3\x81", "\xC3\xA2", "\xC3\xA3", "\xC3\xA7",
+                                         "e", "\xC3\x89", "o", "\xC3\x94", "z", "Z"};
     for (int i = 0; i < 200; ++i) {
         const RowId id = ids[random() % ids.size()];
-        const Row row = *table->read(id, Memos::Skip);
-        const std::string author = i % 3 == 0 ? "" : std::string(1, char('a' + random() % 26)) + "utor";
-        table->update(id, {row.values[0], author.empty() ? Value() : Value(author), Value(), Value()});
+        const std::string first = firsts[random() % std::size(firsts)];
+        const std::string author = i % 3 == 0 ? "" : first + std::string(1, char('a' + random() % 26)) + "utor";
+        const std::string title = firsts[random() % std::size(firsts)] + std::to_string(i);
+        table->update(id, {title, author.empty() ? Value() : Value(author), Value(), Value()});
     }
     expectNumbersMatch("updates");
+    table->setOrder("TituloExato");
+    EXPECT_EQ(walk(), expected(0));
     // Deleting most rows leaves blocks nearly empty, which join their neighbours.
     std::shuffle(ids.begin(), ids.end(), random);
     for (std::size_t i = 0; i < 800; ++i)

@@ -3,8 +3,9 @@
 // (or left whole by an upgrade that is interrupted), row numbers kept by the row blocks, checked against a literal model of
 // the table order through thousands of inserts and deletes, and the order blocks of the indexes made for a table that
 // has none and kept right by the writes of a program that knows nothing of them.
-#include "platform/storage/common/casefold.h"
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/storage.h"
+#include "tests/support/icuorder.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -61,6 +62,31 @@ private:
 
 std::string rtf(int i) { return "{\\rtf1\\ansi texto " + std::to_string(i) + "\\par}"; }
 
+// Bytes as an SQL literal, X'...'.
+std::string blobLiteral(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (const unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + "'";
+}
+
+// The tables that describe a texts table, and its description, as every
+// version of the layout has them.
+const std::string kTextsTableDescription =
+    "CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    "CREATE TABLE tess_fields(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
+    " size INTEGER NOT NULL, required INTEGER NOT NULL);"
+    "CREATE TABLE tess_indexes(number INTEGER PRIMARY KEY, name TEXT NOT NULL, fields TEXT NOT NULL,"
+    " case_insensitive INTEGER NOT NULL, is_unique INTEGER NOT NULL);"
+    "CREATE TABLE tess_pictures(field INTEGER PRIMARY KEY, picture TEXT NOT NULL);"
+    "INSERT INTO tess_fields VALUES (1, 'Titulo', 'string', 50, 1), (2, 'Autor', 'string', 40, 1),"
+    " (3, 'Assunto', 'string', 25, 1), (4, 'PrimeiraLinha', 'string', 70, 1), (5, 'Texto', 'memo', 240, 1);"
+    "INSERT INTO tess_indexes VALUES (1, 'Titulo', '1', 1, 0), (2, 'Autor', '2', 1, 0), (3, 'Assunto', '3', 1, 0);";
+
 // A texts table as the first version of the layout wrote it: the memo in
 // column v5 of the rows, no row blocks, in WAL mode. Rows 1 to `rows`, of
 // which `deleted` were deleted again (so ids have gaps and the highest id
@@ -70,18 +96,10 @@ void writeFirstLayout(const std::string& path, int rows, std::vector<int> delete
     RawFile file(path);
     file.exec("PRAGMA journal_mode=WAL");
     file.exec(
-        "CREATE TABLE tess_table(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-        "CREATE TABLE tess_fields(number INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
-        " size INTEGER NOT NULL, required INTEGER NOT NULL);"
-        "CREATE TABLE tess_indexes(number INTEGER PRIMARY KEY, name TEXT NOT NULL, fields TEXT NOT NULL,"
-        " case_insensitive INTEGER NOT NULL, is_unique INTEGER NOT NULL);"
-        "CREATE TABLE tess_pictures(field INTEGER PRIMARY KEY, picture TEXT NOT NULL);"
+        kTextsTableDescription +
         "INSERT INTO tess_table VALUES ('format', 'tessalind-table'), ('version', 1), ('rows', 0);"
-        "INSERT INTO tess_fields VALUES (1, 'Titulo', 'string', 50, 1), (2, 'Autor', 'string', 40, 1),"
-        " (3, 'Assunto', 'string', 25, 1), (4, 'PrimeiraLinha', 'string', 70, 1), (5, 'Texto', 'memo', 240, 1);"
         "CREATE TABLE tess_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, pos INTEGER NOT NULL UNIQUE, v1 TEXT, k1 TEXT,"
         " v2 TEXT, k2 TEXT, v3 TEXT, k3 TEXT, v4 TEXT, v5 BLOB);"
-        "INSERT INTO tess_indexes VALUES (1, 'Titulo', '1', 1, 0), (2, 'Autor', '2', 1, 0), (3, 'Assunto', '3', 1, 0);"
         "CREATE INDEX tess_index_1 ON tess_rows(k1, pos);"
         "CREATE INDEX tess_index_2 ON tess_rows(k2, pos);"
         "CREATE INDEX tess_index_3 ON tess_rows(k3, pos);");
@@ -97,6 +115,85 @@ void writeFirstLayout(const std::string& path, int rows, std::vector<int> delete
         file.exec("DELETE FROM tess_rows WHERE id = " + std::to_string(i));
     file.exec("UPDATE tess_table SET value = (SELECT count(*) FROM tess_rows) WHERE key = 'rows'");
     file.exec("COMMIT");
+}
+
+// A texts table as the second version of the layout wrote it, before keys
+// were made by a collation: memos apart, row blocks, and each index over
+// the text lower-cased by a fold of that program's own (the order blocks of
+// the index on Autor with their triggers), in WAL mode.
+struct OlderText {
+    const char* title;
+    const char* titleKey;  // as that program folded it
+    const char* author;
+    const char* authorKey;
+};
+const OlderText kOlderTexts[] = {
+    {"Zebra", "zebra", "Z\xC3\xA9lia Gattai", "z\xC3\xA9lia gattai"},
+    {"\xC3\x81gua viva", "\xC3\xA1gua viva", "\xC3\x81lvares de Azevedo", "\xC3\xA1lvares de azevedo"},
+    {"Abelha", "abelha", "Augusto dos Anjos", "augusto dos anjos"},
+    {"\xC3\x81rvore", "\xC3\xA1rvore", "A\xC3\xA7ucena Prado", "a\xC3\xA7ucena prado"},
+    {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o", "\xC3\x82ngela", "\xC3\xA2ngela"},
+    {"Anarquistas", "anarquistas", "Zumbi", "zumbi"},
+};
+
+void writeSecondLayout(const std::string& path)
+{
+    RawFile file(path);
+    file.exec("PRAGMA journal_mode=WAL");
+    std::string blocksTriggers;
+    for (const char* op : {"insert", "delete"}) {
+        const bool insert = std::string(op) == "insert";
+        const std::string row = insert ? "new" : "old";
+        blocksTriggers += std::string("CREATE TRIGGER tess_order2_") + op + " AFTER " + (insert ? "INSERT" : "DELETE") +
+                          " ON tess_rows BEGIN UPDATE tess_order2 SET rows = rows " + (insert ? "+" : "-") +
+                          " 1 WHERE (key, pos) = (SELECT key, pos FROM tess_order2 WHERE (key, pos) <= (coalesce(" +
+                          row + ".k2, ''), " + row + ".pos) ORDER BY key DESC, pos DESC LIMIT 1); END;";
+    }
+    file.exec(
+        kTextsTableDescription +
+        "INSERT INTO tess_table VALUES ('format', 'tessalind-table'), ('version', 2), ('rows', 0);"
+        "CREATE TABLE tess_memo5(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);"
+        "CREATE TABLE tess_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, pos INTEGER NOT NULL UNIQUE, v1 TEXT, k1 TEXT,"
+        " v2 TEXT, k2 TEXT, v3 TEXT, k3 TEXT, v4 TEXT);"
+        "CREATE TABLE tess_blocks(first INTEGER PRIMARY KEY, rows INTEGER NOT NULL);"
+        "CREATE TABLE tess_order2(key TEXT NOT NULL, pos INTEGER NOT NULL, rows INTEGER NOT NULL,"
+        " PRIMARY KEY(key, pos)) WITHOUT ROWID;"
+        "INSERT INTO tess_order2 VALUES ('', -9223372036854775808, 0);"
+        "CREATE INDEX tess_index_1 ON tess_rows(k1, pos);"
+        "CREATE INDEX tess_index_2 ON tess_rows(k2, pos);"
+        "CREATE INDEX tess_index_3 ON tess_rows(k3, pos);" +
+        blocksTriggers);
+    file.exec("BEGIN");
+    int n = 0;
+    for (const OlderText& t : kOlderTexts) {
+        ++n;
+        file.exec("INSERT INTO tess_rows(pos, v1, k1, v2, k2, v3, k3, v4) VALUES (" + std::to_string(n << 20) + ", '" +
+                  t.title + "', '" + t.titleKey + "', '" + t.author + "', '" + t.authorKey +
+                  "', 'Assunto', 'assunto', 'Linha')");
+        file.exec("INSERT INTO tess_memo5 VALUES (" + std::to_string(n) + ", CAST('" + rtf(n) + "' AS BLOB))");
+    }
+    file.exec("INSERT INTO tess_blocks VALUES (-9223372036854775808, " + std::to_string(n) + ")");
+    file.exec("UPDATE tess_table SET value = " + std::to_string(n) + " WHERE key = 'rows'");
+    file.exec("COMMIT");
+}
+
+// The titles and authors of kOlderTexts as a Portuguese dictionary orders them.
+const std::vector<std::string> kTitlesInOrder = {"Abelha", "a\xC3\xA7\xC3\xA3o", "\xC3\x81gua viva", "Anarquistas",
+                                                 "\xC3\x81rvore", "Zebra"};
+const std::vector<std::string> kAuthorsInOrder = {"A\xC3\xA7ucena Prado", "\xC3\x81lvares de Azevedo",
+                                                  "\xC3\x82ngela", "Augusto dos Anjos", "Z\xC3\xA9lia Gattai",
+                                                  "Zumbi"};
+
+std::vector<std::string> fieldInOrder(Table& table, const std::string& index, int field)
+{
+    table.setOrder(index);
+    std::vector<std::string> out;
+    for (std::optional<Row> r = table.first(Memos::Skip); r;) {
+        out.push_back(r->values[std::size_t(field)].value_or("<blank>"));
+        const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
+        r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
+    }
+    return out;
 }
 
 // What the check says of the blank memo of row 2, which the field requires,
@@ -174,20 +271,26 @@ TEST_F(FirstLayout, OpensReadOnlyAsItIs)
     EXPECT_EQ(version(), 1);
 }
 
-TEST_F(FirstLayout, IsReadAndWrittenAsItIsWhileAnotherProgramHasItOpen)
+// Its keys could be written only by the fold of the program that made it,
+// which another program of that kind may still be writing with: until this
+// one has it alone, it reads the table, as a read-only opening.
+TEST_F(FirstLayout, IsOnlyReadWhileAnotherProgramHasItOpen)
 {
     RawFile other(path);
     other.exec("BEGIN");
     other.integer("SELECT count(*) FROM tess_rows");  // holds a read, as an open program does
+    try {
+        Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+        ADD_FAILURE() << "opened for writing";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), code::TableReadOnly);
+        EXPECT_THAT(e.message(), ::testing::HasSubstr("older version"));
+    }
     {
-        auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
-        const RowId id = table->insert(table->first()->id, {"Novo", "A", "S", "L", std::string("novo")});
-        table->update(3, {"Mudado", "A", "S", "L", std::string("mudado")});
-        table->remove(1);
+        auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
         const Stored stored = readAll(*table);
-        EXPECT_THAT(stored.titles, ElementsAre("Novo", "T\xC3\xADtulo 2", "Mudado", "T\xC3\xADtulo 4"));
-        EXPECT_THAT(stored.memos, ElementsAre("novo", "<blank>", "mudado", rtf(4)));
-        EXPECT_EQ(table->rowNumber(id), 1);
+        EXPECT_THAT(stored.titles, ElementsAre("T\xC3\xADtulo 1", "T\xC3\xADtulo 2", "T\xC3\xADtulo 3", "T\xC3\xADtulo 4"));
+        EXPECT_EQ(*table->locate({0}, {"T\xC3\x8DTULO 3"}, {true, false}), 3);
     }
     other.exec("COMMIT");
     EXPECT_EQ(version(), 1);
@@ -198,7 +301,7 @@ TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
 {
     const std::int64_t pos3 = RawFile(path).integer("SELECT pos FROM tess_rows WHERE id = 3");
     auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
-    EXPECT_EQ(version(), 2);
+    EXPECT_EQ(version(), 3);
     // Everything is where it was: rows, their ids, places and memos.
     const Stored stored = readAll(*table);
     EXPECT_THAT(stored.titles, ElementsAre("T\xC3\xADtulo 1", "T\xC3\xADtulo 2", "T\xC3\xADtulo 3", "T\xC3\xADtulo 4"));
@@ -221,24 +324,136 @@ TEST_F(FirstLayout, IsUpgradedInPlaceByAReadWriteOpeningThatHasItAlone)
 
 namespace {
 
+class SecondLayout : public ::testing::Test {
+protected:
+    void SetUp() override { writeSecondLayout(path); }
+    std::int64_t version() { return RawFile(path).integer("SELECT value FROM tess_table WHERE key = 'version'"); }
+
+    TempDir dir;
+    const std::string path = dir.file("Memorizar.DB");
+};
+
+}  // namespace
+
+TEST_F(SecondLayout, IsUpgradedToKeysInTheDictionaryOrder)
+{
+    auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(version(), 3);
+    // It recorded no locale: the root order, Portuguese's own.
+    EXPECT_EQ(table->schema().collation, "root");
+    EXPECT_EQ(fieldInOrder(*table, "Titulo", 0), kTitlesInOrder);
+    EXPECT_EQ(fieldInOrder(*table, "Autor", 1), kAuthorsInOrder);
+    // Written rows take their key's place, and the numbers follow.
+    table->insert(std::nullopt, {"\xC3\x8D" "caro", "\xC3\x89rico Ver\xC3\xADssimo", "S", "L", std::string("x")});
+    std::vector<std::string> authors = kAuthorsInOrder;
+    authors.insert(authors.begin() + 4, "\xC3\x89rico Ver\xC3\xADssimo");
+    EXPECT_EQ(fieldInOrder(*table, "Autor", 1), authors);
+    table->setOrder("Autor");
+    EXPECT_EQ(table->rowAt(5, Memos::Skip)->values[1], "\xC3\x89rico Ver\xC3\xADssimo");
+    EXPECT_EQ(table->rowNumber(table->seek("z", Memos::Skip)->id), 6);
+    RawFile file(path);
+    EXPECT_EQ(file.integer("SELECT count(*) FROM tess_rows WHERE typeof(k2) <> 'blob'"), 0);
+    EXPECT_EQ(file.integer("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'tess_order%'"), 3);
+    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "Memorizar.DB").empty());
+}
+
+TEST_F(SecondLayout, IsReadInTheDictionaryOrderWithoutBeingWritten)
+{
+    auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
+    EXPECT_EQ(fieldInOrder(*table, "Titulo", 0), kTitlesInOrder);
+    EXPECT_EQ(fieldInOrder(*table, "Autor", 1), kAuthorsInOrder);
+    table->setOrder("Autor");
+    EXPECT_EQ(table->seek("\xC3\xA1lvares", Memos::Skip)->values[1], "\xC3\x81lvares de Azevedo");
+    EXPECT_EQ(table->rowNumber(table->seek("\xC3\xA2ngela", Memos::Skip)->id), 3);
+    EXPECT_EQ(*table->locate({1}, {"\xC3\xA2ng"}, {true, true}), 5);
+    // A program of the older kind writes a row, its key folded as it folds
+    // them: this opening sees it in its place at its next read.
+    RawFile(path).exec("INSERT INTO tess_rows(pos, v1, k1, v2, k2, v3, k3, v4) VALUES (" + std::to_string(99 << 20) +
+                       ", '\xC3\x89ramos seis', '\xC3\xA9ramos seis', 'Erico', 'erico', 'S', 's', 'L')");
+    std::vector<std::string> titles = kTitlesInOrder;
+    titles.insert(titles.begin() + 5, "\xC3\x89ramos seis");
+    EXPECT_EQ(fieldInOrder(*table, "Titulo", 0), titles);
+    EXPECT_EQ(version(), 2);
+    EXPECT_EQ(RawFile(path).integer("SELECT count(*) FROM tess_rows WHERE typeof(k1) = 'blob'"), 0);
+}
+
+namespace {
+
+// A table whose keys another version of ICU's collator made: that version
+// recorded, keys that order by the bytes of the titles.
+void keysOfAnotherCollator(const std::string& path)
+{
+    RawFile file(path);
+    file.exec("UPDATE tess_table SET value = '1.2.3.4' WHERE key = 'collator'");
+    file.exec("UPDATE tess_rows SET k1 = CAST(v1 AS BLOB), c1 = CAST(v1 AS BLOB)");
+}
+
+TableSchema titlesSchema()
+{
+    TableSchema s;
+    s.fields = {{"Titulo", FieldType::String, 50, true}};
+    s.indexes = {{"Titulo", {"Titulo"}, true, false}, {"Exato", {"Titulo"}, false, false}};
+    s.collation = "pt_BR";
+    return s;
+}
+
+}  // namespace
+
+// (A protected table does the same: protected_test.)
+TEST(CollatorVersion, KeysMadeByAnotherAreMadeAgainOrReadFromACopy)
+{
+    TempDir dir;
+    const std::string path = dir.file("T.DB");
+    Engine::instance().createTable(dir.path(), "T.DB", titlesSchema());
+    {
+        auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (const OlderText& t : kOlderTexts)
+            table->insert(std::nullopt, {t.title});
+    }
+    keysOfAnotherCollator(path);
+    {
+        // Read only: a copy of the rows, ordered by keys of this collator.
+        auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadOnly);
+        EXPECT_EQ(fieldInOrder(*table, "Titulo", 0), kTitlesInOrder);
+        EXPECT_EQ(table->seek("\xC3\xA1gua", Memos::Skip)->values[0], "\xC3\x81gua viva");
+        table->setOrder("Exato");
+        EXPECT_EQ(table->seek("\xC3\x81g", Memos::Skip)->values[0], "\xC3\x81gua viva");
+    }
+    EXPECT_EQ(RawFile(path).integer("SELECT count(*) FROM tess_table WHERE value = '1.2.3.4'"), 1);
+    {
+        // Read-write: the keys and order blocks made again in the file.
+        auto table = Engine::instance().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        EXPECT_EQ(fieldInOrder(*table, "Titulo", 0), kTitlesInOrder);
+        table->setOrder("Titulo");
+        EXPECT_EQ(table->rowAt(3, Memos::Skip)->values[0], "\xC3\x81gua viva");
+        EXPECT_EQ(table->rowNumber(table->seek("z", Memos::Skip)->id), 6);
+    }
+    RawFile file(path);
+    EXPECT_EQ(file.integer("SELECT count(*) FROM tess_table WHERE key = 'collator' AND value = '" +
+                           Collation("pt_BR", Collation::Strength::Secondary).version() + "'"),
+              1);
+    EXPECT_TRUE(Engine::instance().checkTable(dir.path(), "T.DB").empty());
+}
+
+namespace {
+
 // Each row's number in the order of the index on field 1, and the row at
-// each number, against the rows in stored order sorted by their folded
-// values (blanks first).
+// each number, against the rows in stored order sorted by ICU's comparison
+// of their values (blanks first).
 void expectOrderNumbers(Table& table, const std::string& index)
 {
-    std::vector<std::pair<std::string, RowId>> rows;
+    std::vector<std::pair<std::optional<std::string>, RowId>> rows;
     table.setOrder("");
     for (std::optional<Row> r = table.first(Memos::Skip); r;) {
-        const Value& v = r->values[1];
-        rows.emplace_back(v ? "1" + CaseFold::fold(*v) : "0", r->id);
+        rows.emplace_back(r->values[1], r->id);
         const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
         r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<RowId> want = IcuOrder(table.schema().collation).sorted(rows);
     table.setOrder(index);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_EQ(table.rowNumber(rows[i].second), std::int64_t(i + 1)) << i;
-        ASSERT_EQ(table.rowAt(std::int64_t(i + 1), Memos::Skip)->id, rows[i].second) << i;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(table.rowNumber(want[i]), std::int64_t(i + 1)) << i;
+        ASSERT_EQ(table.rowAt(std::int64_t(i + 1), Memos::Skip)->id, want[i]) << i;
     }
 }
 
@@ -283,7 +498,8 @@ TEST(IndexOrderBlocks, AreMadeForATableWithoutThemAndKeptRightByAnyProgramsWrite
     {
         RawFile other(path);
         other.exec("BEGIN");
-        other.exec("UPDATE tess_rows SET v2 = 'Zeca', k2 = 'zeca' WHERE id % 3 = 0");
+        other.exec("UPDATE tess_rows SET v2 = 'Zeca', k2 = " + blobLiteral(Collation("root", Collation::Strength::Secondary).sortKey("Zeca")) +
+                   " WHERE id % 3 = 0");
         other.exec("UPDATE tess_rows SET v2 = NULL, k2 = NULL WHERE id % 5 = 0");
         other.exec("COMMIT");
     }
@@ -293,7 +509,7 @@ TEST(IndexOrderBlocks, AreMadeForATableWithoutThemAndKeptRightByAnyProgramsWrite
     RawFile(path).exec("UPDATE tess_order2 SET rows = rows + 2 WHERE pos = (SELECT max(pos) FROM tess_order2)");
     const std::vector<std::string> problems = Engine::instance().checkTable(dir.path(), "T.DB");
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0], ::testing::StartsWith("The order block of index 'Autor' at key '"));
+    EXPECT_THAT(problems[0], ::testing::StartsWith("The order block of index 'Autor' at key X'"));
 }
 
 namespace {
@@ -333,8 +549,16 @@ TEST_P(InterruptedUpgrade, LeavesTheOlderTableWhole)
         const struct rlimit room{rlim_t(64 << 10), rlim_t(64 << 10)};
         ::setrlimit(RLIMIT_FSIZE, &room);
         try {
-            // Failing to upgrade, the opening goes on with the table as it is.
-            auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+            // Failing to upgrade, the opening is refused as read only, and
+            // the table is read as it is.
+            try {
+                Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
+                ::_exit(4);
+            } catch (const EngineError& e) {
+                if (e.code() != code::TableReadOnly)
+                    ::_exit(5);
+            }
+            auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadOnly);
             ::_exit(readAll(*table).memos.size() == std::size_t(kRows) ? 0 : 2);
         } catch (const std::exception&) {
             ::_exit(3);
@@ -363,7 +587,7 @@ TEST_P(InterruptedUpgrade, LeavesTheOlderTableWhole)
         EXPECT_EQ(after.memos, before.memos);
     }
     auto table = Engine::instance().openTable(dir.path(), "Memorizar.DB", OpenMode::ReadWrite);
-    EXPECT_EQ(RawFile(path).integer("SELECT value FROM tess_table WHERE key = 'version'"), 2);
+    EXPECT_EQ(RawFile(path).integer("SELECT value FROM tess_table WHERE key = 'version'"), 3);
     const Stored upgraded = readAll(*table);
     EXPECT_EQ(upgraded.titles, before.titles);
     EXPECT_EQ(upgraded.memos, before.memos);

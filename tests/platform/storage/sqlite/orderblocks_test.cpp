@@ -1,6 +1,7 @@
 // The order blocks of an index, with blocks of four rows so that a few
 // hundred writes split and join them many times, against a literal model:
-// the rows sorted by key (rows without one first), ties by place. Writes are
+// the rows sorted by key (rows without one first), ties by place. Keys are
+// BLOBs, as the sort keys of a collation are. Writes are
 // plain SQL on the rows, as any program makes them, so the counts are the
 // triggers' work; the boundaries are balanced after some writes and not after
 // others, as a program that knows nothing of the blocks leaves them.
@@ -28,7 +29,7 @@ class OrderBlocksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db.exec("CREATE TABLE tess_rows(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL UNIQUE, k1 TEXT)");
+        db.exec("CREATE TABLE tess_rows(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL UNIQUE, k1 BLOB)");
         db.exec("CREATE INDEX tess_index_1 ON tess_rows(k1, pos)");
         Statement version = db.prepare("SELECT sqlite_version()");
         if (version.step())
@@ -39,7 +40,7 @@ protected:
         Statement st = db.prepare("INSERT INTO tess_rows(pos, k1) VALUES (?, ?)");
         st.bind(1, pos);
         if (key)
-            st.bindText(2, *key);
+            st.bindBlob(2, *key);
         else
             st.bindNull(2);
         st.step();
@@ -83,7 +84,7 @@ protected:
             const std::optional<std::string> key = randomKey();
             Statement st = db.prepare("UPDATE tess_rows SET k1 = ? WHERE id = ?");
             if (key)
-                st.bindText(1, *key);
+                st.bindBlob(1, *key);
             else
                 st.bindNull(1);
             st.bind(2, anyRow());
@@ -103,7 +104,7 @@ protected:
         std::vector<std::tuple<bool, std::string, std::int64_t>> rows;
         Statement st = db.prepare("SELECT k1, pos FROM tess_rows");
         while (st.step())
-            rows.emplace_back(!st.isNull(0), st.isNull(0) ? std::string() : st.text(0), st.integer(1));
+            rows.emplace_back(!st.isNull(0), st.isNull(0) ? std::string() : st.blob(0), st.integer(1));
         std::sort(rows.begin(), rows.end());
         std::vector<std::pair<std::string, std::int64_t>> out;
         for (const auto& [keyed, key, pos] : rows)

@@ -2,9 +2,9 @@
 // killed in the middle of its writes, and row numbers in an index's order
 // kept right by another process's writes; on a plain table and on a
 // protected one alike.
-#include "platform/storage/common/casefold.h"
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/sqlite/probeschema.h"
+#include "tests/support/icuorder.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
 
@@ -53,21 +53,21 @@ protected:
         writer.kill();
     }
     // Every row's number in the order of the index on Titulo, and the row at
-    // each number, against the rows sorted by their folded titles.
+    // each number, against the rows sorted by ICU's comparison of their titles.
     static void expectTitleOrderNumbers(Table& t)
     {
-        std::vector<std::pair<std::string, RowId>> rows;
+        std::vector<std::pair<std::optional<std::string>, RowId>> rows;
         t.setOrder("");
         for (std::optional<Row> r = t.first(Memos::Skip); r;) {
-            rows.emplace_back(CaseFold::fold(r->values[0].value_or("")), r->id);
+            rows.emplace_back(r->values[0], r->id);
             const std::vector<Row> next = t.after(r->id, 1, Memos::Skip);
             r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::vector<RowId> want = IcuOrder(t.schema().collation).sorted(rows);
         t.setOrder("ByTitulo");
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            ASSERT_EQ(t.rowNumber(rows[i].second), std::int64_t(i + 1)) << i;
-            ASSERT_EQ(t.rowAt(std::int64_t(i + 1), Memos::Skip)->id, rows[i].second) << i;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(t.rowNumber(want[i]), std::int64_t(i + 1)) << i;
+            ASSERT_EQ(t.rowAt(std::int64_t(i + 1), Memos::Skip)->id, want[i]) << i;
         }
         EXPECT_FALSE(t.rowAt(std::int64_t(rows.size() + 1), Memos::Skip));
         t.setOrder("");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,59 @@ TEST_F(ProtectedTable, IsEncryptedAndOpensOnlyWithItsPassword)
     EXPECT_EQ(engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)->read(first)->values[2], "outra versão");
     EXPECT_TRUE(engine().checkTable(dir.path(), "T.DB").empty());
     EXPECT_EQ(bytesOf(path()).find("outra vers"), std::string::npos);
+}
+
+// SQL run on a protected table by the sqlcipher shell, as another program
+// with its password would; gives what the shell printed.
+std::string sqlcipherShell(const std::string& path, const std::string& sql)
+{
+    const std::string script = path + ".sql";
+    std::ofstream(script) << "PRAGMA key = '" << kPassword << "';\n" << sql << "\n";
+    std::string out;
+    if (FILE* shell = ::popen(("sqlcipher -batch '" + path + "' < '" + script + "' 2>&1").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, shell))
+            out += buffer;
+        ::pclose(shell);
+    }
+    std::filesystem::remove(script);
+    // Newer shells answer the key with a row of their own.
+    if (out.rfind("ok\n", 0) == 0)
+        out.erase(0, 3);
+    return out;
+}
+
+// Keys another version of ICU's collator made: that version recorded, and
+// keys that order by the bytes of the titles. A read-only opening orders a
+// copy of the rows by keys of its own; a read-write one makes them again.
+TEST_F(ProtectedTable, KeysOfAnotherCollatorAreMadeAgainOrReadFromACopy)
+{
+    protect();
+    engine().addPassword(kPassword);
+    {
+        auto table = engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite);
+        for (const char* title : {"Zebra", "\xC3\x81gua viva", "Abelha"})
+            table->insert(std::nullopt, {title, "Ana", Value()});
+    }
+    sqlcipherShell(path(), "UPDATE tess_table SET value = '1.2.3.4' WHERE key = 'collator';"
+                           "UPDATE tess_rows SET k1 = CAST(v1 AS BLOB);");
+    ASSERT_EQ(sqlcipherShell(path(), "SELECT value FROM tess_table WHERE key = 'collator';"), "1.2.3.4\n");
+    const auto titles = [](Table& table) {
+        table.setOrder("ByTitulo");
+        std::vector<std::string> out;
+        for (std::optional<Row> r = table.first(Memos::Skip); r;) {
+            out.push_back(r->values[0].value_or(""));
+            const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
+            r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
+        }
+        return out;
+    };
+    const std::vector<std::string> dictionary = {"Abelha", "\xC3\x81gua viva", "Poema", "Zebra"};
+    EXPECT_EQ(titles(*engine().openTable(dir.path(), "T.DB", OpenMode::ReadOnly)), dictionary);
+    EXPECT_EQ(sqlcipherShell(path(), "SELECT value FROM tess_table WHERE key = 'collator';"), "1.2.3.4\n");
+    EXPECT_EQ(titles(*engine().openTable(dir.path(), "T.DB", OpenMode::ReadWrite)), dictionary);
+    EXPECT_NE(sqlcipherShell(path(), "SELECT value FROM tess_table WHERE key = 'collator';"), "1.2.3.4\n");
+    EXPECT_THAT(engine().checkTable(dir.path(), "T.DB"), ElementsAre());
 }
 
 TEST_F(ProtectedTable, PasswordsStayKnownUntilWithdrawn)
