@@ -2,94 +2,44 @@
 
 #include "dataset/field.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/textkeys.h"
 
 #include <QKeyEvent>
 
 #include <algorithm>
 
-TwwDBEdit::TwwDBEdit(QWidget* parent) : QLineEdit(parent)
+TwwDBEdit::TwwDBEdit(QWidget* parent)
+    : QLineEdit(parent),
+      m_input(*this, m_link,
+              {.handleKey = [this](QKeyEvent* key) { QLineEdit::keyPressEvent(key); },
+               .ownKey = TFieldInput::keyDownHandler(this),
+               .text = [this] { return text(); },
+               .setText = [this](const QString& value) { setText(value); },
+               .selectAll = [this] { selectAll(); }})
 {
     m_link.OnDataChange = [this] { showField(); };
     m_link.OnUpdateData = [this] { writeField(); };
     m_link.OnFocusRequest = [this] { setFocus(Qt::OtherFocusReason); };
     // Keyboard changes are caught before they happen (keyPressEvent); this
     // catches the rest: the context menu's paste and cut, drops.
-    // The slot takes no argument: the edited text is the edit's text.
-    connectGuarded(this, &QLineEdit::textEdited, this, [this] { editedElsewhere(text()); });
+    connectGuarded(this, &QLineEdit::textEdited, this, [this] { m_input.changed(); });
 }
 
-void TwwDBEdit::keyPressEvent(QKeyEvent* event)
-{
-    guarded([&] {
-        if (OnKeyDown) {
-            event->ignore();
-            OnKeyDown(this, event);
-            if (event->isAccepted())
-                return;
-        }
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            m_link.Reset();
-            selectAll();
-            event->accept();
-            return;
-        }
-        if (keyChangesText(*event)) {
-            if (!m_link.Edit()) {
-                event->accept();  // nothing to change: the key is dropped
-                return;
-            }
-            const QString before = text();
-            QLineEdit::keyPressEvent(event);
-            if (text() != before)
-                m_link.Modified();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    });
-}
-
-void TwwDBEdit::editedElsewhere(const QString& edited)
-{
-    if (m_showing || m_link.IsModified())
-        return;
-    if (m_link.Editing()) {
-        m_link.Modified();
-        return;
-    }
-    // Starting the edit may show the row again (an insert on an empty
-    // table): keep what was pasted or dropped.
-    if (!m_link.Edit()) {
-        showField();
-        return;
-    }
-    if (text() != edited) {
-        m_showing = true;
-        setText(edited);
-        m_showing = false;
-    }
-    m_link.Modified();
-}
+void TwwDBEdit::keyPressEvent(QKeyEvent* event) { m_input.keyPress(event); }
 
 void TwwDBEdit::focusOutEvent(QFocusEvent* event)
 {
-    guarded([&] {
-        try {
-            m_link.UpdateRecord();
-        } catch (...) {
-            selectAll();
-            setFocus(Qt::OtherFocusReason);
-            throw;
-        }
-    });
+    m_input.focusOut(event);
     QLineEdit::focusOutEvent(event);
 }
 
 void TwwDBEdit::showField()
 {
-    TField* field = m_link.Field();
-    m_showing = true;
-    if (field) {
+    m_input.show([this] {
+        TField* field = m_link.Field();
+        if (!field) {
+            setText(QString());
+            return;
+        }
         const QString value = field->AsString();
         // A stored value longer than the field (a file whose field is wider)
         // is shown whole: the edit would otherwise cut it, and the cut value
@@ -99,10 +49,7 @@ void TwwDBEdit::showField()
             setMaxLength(std::max(field->Size(), int(value.size())));
         if (text() != value)
             setText(value);
-    } else {
-        setText(QString());
-    }
-    m_showing = false;
+    });
 }
 
 void TwwDBEdit::writeField()

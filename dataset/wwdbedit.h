@@ -8,8 +8,11 @@
 //  - Escape puts the field's value back and selects it all.
 //  - A post check that refuses its field gives it the input focus.
 //  - OnKeyDown sees every key first (a window moves the focus on Enter).
+// Keys and the focus go through the data-bound controls' one sequence
+// (fieldinput.h).
 
 #include "dataset/fielddatalink.h"
+#include "dataset/fieldinput.h"
 
 #include <QLineEdit>
 
@@ -42,8 +45,7 @@ protected:
 private:
     void showField();
     void writeField();
-    void editedElsewhere(const QString& text);
 
     TFieldDataLink m_link;
-    bool m_showing = false;  // the text is being set from the field
+    TFieldInput m_input;
 };

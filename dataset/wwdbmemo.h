@@ -7,7 +7,10 @@
 //  - Leaving the memo, or a post, writes its text into the field.
 //  - Escape puts the field's value back.
 //  - OnKeyDown sees every key first; OnKeyUp every key after the memo.
+// Keys and the focus go through the data-bound controls' one sequence
+// (fieldinput.h).
 #include "dataset/fielddatalink.h"
+#include "dataset/fieldinput.h"
 
 #include <QPlainTextEdit>
 
@@ -43,5 +46,5 @@ private:
     void writeField();
 
     TFieldDataLink m_link;
-    bool m_showing = false;
+    TFieldInput m_input;
 };

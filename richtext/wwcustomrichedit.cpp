@@ -371,35 +371,41 @@ void TwwCustomRichEdit::dropEvent(QDropEvent* event)
 
 bool TwwCustomRichEdit::keyChangesText(const QKeyEvent* event) const
 {
-    return ::keyChangesText(*event, {.returns = m_wantReturns, .tabs = WantTabs()});
+    return ::keyChangesText(*event, textKeys());
+}
+
+bool TwwCustomRichEdit::ownKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_popupOptions & rpoPopupEdit) {
+            event->accept();
+            OpenEditor();
+            return true;
+        }
+    }
+    if (isPasteKey(*event) && !PasteAllowed()) {
+        event->accept();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_wantReturns) {
+        event->ignore();  // the window's default button may want it
+        return true;
+    }
+    // A character that would not fit starts no edit.
+    if (IsLoaded() && keyTypesText(*event) && !canTake(1)) {
+        event->accept();
+        return true;
+    }
+    return false;
 }
 
 void TwwCustomRichEdit::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] {
-        if (event->key() == Qt::Key_F2 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (m_popupOptions & rpoPopupEdit) {
-                event->accept();
-                OpenEditor();
-                return;
-            }
-        }
-        if (isPasteKey(*event) && !PasteAllowed()) {
-            event->accept();
+        if (ownKey(event))
             return;
-        }
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_wantReturns) {
-            event->ignore();  // the window's default button may want it
-            return;
-        }
-        if (keyChangesText(event) && IsLoaded()) {
-            // A character that would not fit starts no edit.
-            if (keyTypesText(*event) && !canTake(1)) {
-                event->accept();
-                return;
-            }
+        if (keyChangesText(event) && IsLoaded())
             StartEditing();
-        }
         RichEdit::keyPressEvent(event);
     });
 }

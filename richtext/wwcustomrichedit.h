@@ -9,6 +9,7 @@
 // the user sees and types.
 
 #include "platform/richedit/richedit.h"
+#include "platform/ui/textkeys.h"
 #include "richtext/measurementunits.h"
 #include "richtext/wwrichedittypes.h"
 
@@ -193,9 +194,16 @@ protected:
     void setPlatformReadOnly(bool readOnly) { RichEdit::setReadOnly(readOnly); }
     // Recomputes the platform flag; unbound: the control's own flag.
     virtual void updatePlatformReadOnly();
+    // What of Enter and Tab types in this control.
+    TextKeyOptions textKeys() const { return {.returns = m_wantReturns, .tabs = WantTabs()}; }
     // Keys that change the text (textkeys.h, with this control's Enter and
     // Tab), which start editing before they act.
     bool keyChangesText(const QKeyEvent* event) const;
+    // The control's own answer to a key, before the key may change the
+    // text: F2 opens the editor window, a paste of what may not be pasted
+    // and a character that would not fit are dropped, and Enter the control
+    // does not want goes on to the window. True when the key was dealt with.
+    bool ownKey(QKeyEvent* event);
 
 private:
     int searchFrom(const QString& text, int position, bool matchCase, bool wholeWord) const;

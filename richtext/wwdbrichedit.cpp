@@ -14,7 +14,22 @@
 
 #include <new>
 
-TwwDBRichEdit::TwwDBRichEdit(QWidget* parent) : TwwCustomRichEdit(parent)
+TwwDBRichEdit::TwwDBRichEdit(QWidget* parent)
+    : TwwCustomRichEdit(parent),
+      m_input(*this, m_link,
+              {.handleKey = [this](QKeyEvent* key) { RichEdit::keyPressEvent(key); },
+               .ownKey = [this](QKeyEvent* key) { return ownKey(key); },
+               .textKeys = [this] { return textKeys(); },
+               // The edit starts in StartEditing, which keeps the loaded
+               // text through the switch of state.
+               .startEdit =
+                   [this] {
+                       StartEditing();
+                       return m_link.Editing();
+                   },
+               .passesRefusedKey = true,
+               .popupIsNoLeaving = true,
+               .unboundIsPlain = true})
 {
     m_link.OnDataChange = [this] { FieldDataChanged(); };
     m_link.OnUpdateData = [this] { StoreRichText(); };
@@ -213,11 +228,9 @@ void TwwDBRichEdit::objectWasChanged()
 
 void TwwDBRichEdit::keyPressEvent(QKeyEvent* event)
 {
-    const bool bound = Field() != nullptr;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (bound && !m_loaded) {
+    if (Field() && !m_loaded) {
         // Nothing to type into yet: Enter loads the text, other changes drop.
-        if (enter) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             guarded([this] { LoadRichText(); });
             event->accept();
             return;
@@ -227,27 +240,12 @@ void TwwDBRichEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (bound && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        guarded([this] { m_link.Reset(); });
-        event->accept();
-        return;
-    }
-    TwwCustomRichEdit::keyPressEvent(event);
+    m_input.keyPress(event);
 }
 
 void TwwDBRichEdit::focusOutEvent(QFocusEvent* event)
 {
-    // A popup (the context menu) takes the focus only for a moment.
-    if (event->reason() != Qt::PopupFocusReason) {
-        guarded([&] {
-            try {
-                m_link.UpdateRecord();
-            } catch (...) {
-                setFocus(Qt::OtherFocusReason);
-                throw;
-            }
-        });
-    }
+    m_input.focusOut(event);
     TwwCustomRichEdit::focusOutEvent(event);
 }
 

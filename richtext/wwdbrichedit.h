@@ -15,8 +15,11 @@
 //  - A post, or the focus leaving, writes the whole content as RTF into the
 //    field (StoreRichText), only when the text was changed.
 //  - Escape reloads the stored text; the record stays in edit state.
+// Keys and the focus go through the data-bound controls' one sequence
+// (dataset/fieldinput.h).
 
 #include "dataset/fielddatalink.h"
+#include "dataset/fieldinput.h"
 #include "richtext/wwcustomrichedit.h"
 
 #include <QByteArray>
@@ -64,6 +67,7 @@ private:
     void objectWasChanged();
 
     TFieldDataLink m_link;
+    TFieldInput m_input;
     bool m_autoDisplay = true;
     bool m_loaded = false;
     QByteArray m_savedImage;   // the field's bytes while StartEditing switches state

@@ -8,6 +8,7 @@
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "platform/richedit/rtfwriter.h"
+#include "platform/ui/textkeys.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -373,7 +374,7 @@ bool RichEdit::event(QEvent* e)
 void RichEdit::keyPressEvent(QKeyEvent* e)
 {
     // A typed character that does not fit is refused before it reaches the text.
-    if (!e->text().isEmpty() && e->text().at(0).unicode() >= 32 && !isReadOnly() && !canTake(int(e->text().size()))) {
+    if (keyTypesText(*e) && !isReadOnly() && !canTake(int(e->text().size()))) {
         e->accept();
         return;
     }

@@ -44,6 +44,16 @@ public:
         QApplication::processEvents();
     }
 
+    // A plain memo on the text field, below the edits.
+    TwwDBMemo* addMemo(CursorFixture& fixture)
+    {
+        auto* memo = new TwwDBMemo(&window);
+        memo->setDataSource(fixture.source());
+        memo->setDataField(QStringLiteral("Texto"));
+        memo->show();
+        return memo;
+    }
+
     TwwDBEdit* title() const { return edits[0]; }
     TwwDBEdit* author() const { return edits[1]; }
     QString authorField() const { return table->FieldByName(QStringLiteral("Autor"))->AsString(); }
@@ -211,10 +221,7 @@ TEST(DBEdit, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
         SCOPED_TRACE(c.name);
         CursorFixture f;
         EditWindow w(f, {"A"});
-        auto* memo = new TwwDBMemo(&w.window);
-        memo->setDataSource(f.source());
-        memo->setDataField(QStringLiteral("Texto"));
-        memo->show();
+        TwwDBMemo* memo = w.addMemo(f);
         memo->moveCursor(QTextCursor::End);
         const QString memoBefore = memo->toPlainText();
         for (QWidget* control : {static_cast<QWidget*>(w.author()), static_cast<QWidget*>(memo)}) {
@@ -225,6 +232,46 @@ TEST(DBEdit, AChordTypesNothingAndStartsNoEditWhileAltGrTypes)
         EXPECT_EQ(w.author()->text(), c.types ? QStringLiteral("Autor A/") : QStringLiteral("Autor A"));
         EXPECT_EQ(memo->toPlainText(), c.types ? memoBefore + QLatin1Char('/') : memoBefore);
     }
+}
+
+// The memo takes keys as the edit does: a field that may not change takes
+// no typing in either, even while its row is being edited.
+TEST(DBEdit, AFieldThatMayNotChangeTakesNoTypingInTheEditNorTheMemo)
+{
+    CursorFixture f;
+    EditWindow w(f, {"A"});
+    TwwDBMemo* memo = w.addMemo(f);
+    const QString memoBefore = memo->toPlainText();
+    ErrorRecorder errors;
+    w.table->Edit();
+    w.table->FieldByName(QStringLiteral("Autor"))->setReadOnly(true);
+    w.table->FieldByName(QStringLiteral("Texto"))->setReadOnly(true);
+    for (QWidget* control : {static_cast<QWidget*>(w.author()), static_cast<QWidget*>(memo)}) {
+        control->setFocus();
+        QTest::keyClicks(control, QStringLiteral("zz"));
+        QTest::keyClick(control, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(w.author()->text(), QStringLiteral("Autor A"));
+    EXPECT_EQ(memo->toPlainText(), memoBefore);
+    w.table->Post();
+    EXPECT_EQ(w.authorField(), QStringLiteral("Autor A"));
+    EXPECT_EQ(w.table->FieldByName(QStringLiteral("Texto"))->AsString(), memoBefore);
+    EXPECT_EQ(errors.messages(), QStringList());
+}
+
+// What the memo's context menu pastes into an empty table starts a row and
+// stays, as in the edit.
+TEST(DBEdit, PastingIntoTheMemoOfAnEmptyTableInsertsARowAndKeepsThePaste)
+{
+    CursorFixture f;
+    EditWindow w(f, {});
+    TwwDBMemo* memo = w.addMemo(f);
+    QApplication::clipboard()->setText(QStringLiteral("Verso"));
+    memo->paste();  // what the context menu's Paste does
+    EXPECT_EQ(w.table->State(), dsInsert);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Verso"));
+    memo->UpdateRecord();
+    EXPECT_EQ(w.table->FieldByName(QStringLiteral("Texto"))->AsString(), QStringLiteral("Verso"));
 }
 
 TEST(DBEdit, OnAReadOnlyTableKeysChangeNothing)

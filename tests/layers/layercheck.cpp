@@ -26,7 +26,9 @@ const std::map<std::string, std::vector<std::string>>& layers()
         // The platform stand-ins: they know nothing of the program.
         {"platform/core", {}},
         {"platform/ui", {"platform/core"}},
-        {"platform/richedit", {"platform/core"}},
+        // The rich edit control goes by the windowing system's rule of which
+        // keys type text, as every edit of the program does.
+        {"platform/richedit", {"platform/ui"}},
         {"platform/storage/common", {"platform/core"}},
         {"platform/storage/loader", {"platform/storage/common"}},
         // The SQLite engine knows a Paradox file where it expects a table by

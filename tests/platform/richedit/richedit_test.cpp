@@ -484,6 +484,30 @@ TEST(RichEditEvents, TheTextsEventsReachTheControlOnceAndWhatItLeavesGoesOnToThe
     EXPECT_EQ(edit->text(), QStringLiteral("1yabc"));
 }
 
+// At its limit the control refuses what would type and nothing else: keys
+// whose text is a control character (Delete carries DEL on X11, Escape ESC)
+// or that come with Ctrl type nothing, and Delete still deletes.
+TEST(RichEditEvents, AtItsLimitOnlyTypingIsRefused)
+{
+    // The text after the key, pressed on "abc", full, with the caret after "a".
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* text) {
+        QWidget window;
+        auto* edit = new RichEdit(&window);
+        edit->setText(QStringLiteral("abc"));
+        edit->setMaxLength(3);
+        window.show();
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->setSelection(1, 0);
+        QTest::sendKeyEvent(QTest::Click, window.focusWidget(), key, QString::fromLatin1(text), modifiers);
+        return edit->text();
+    };
+    EXPECT_EQ(press(Qt::Key_X, Qt::NoModifier, "x"), "abc");
+    EXPECT_EQ(press(Qt::Key_Slash, Qt::GroupSwitchModifier, "/"), "abc") << "AltGr types";
+    EXPECT_EQ(press(Qt::Key_Delete, Qt::NoModifier, "\x7f"), "ac");
+    EXPECT_EQ(press(Qt::Key_Backspace, Qt::NoModifier, "\b"), "bc");
+}
+
 TEST(RichEditFormats, CharacterFormatOfASelectionTellsWhatIsMixed)
 {
     RichEdit edit;
