@@ -40,3 +40,6 @@ void expectArgs(const std::vector<std::string>& args, std::size_t count, const A
 // and, before reading it whole, when it holds more than `limit` bytes (for
 // what goes into a field of a table, the most a field holds).
 std::string readFileBytes(const std::string& path, std::size_t limit = std::string().max_size());
+// A value on one line of a listing: the characters that would break the line
+// or the columns (backslash, tab, line feed, carriage return) are escaped.
+std::string oneLine(const std::string& value);

@@ -149,6 +149,21 @@ std::string systemReason()
 
 }  // namespace
 
+std::string oneLine(const std::string& value)
+{
+    std::string out;
+    for (const char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string readFileBytes(const std::string& path, std::size_t limit)
 {
     errno = 0;

@@ -16,23 +16,6 @@ using storage::paradox::ParadoxValue;
 
 namespace {
 
-// A value on one line of a listing: the characters that would break the
-// line or the columns are written as escapes.
-std::string oneLine(const std::string& value)
-{
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The reading of a protected table's rows needs the scrambling of its
 // blocks undone, which this version cannot do; with or without a password
 // the answer is the same, so none is asked for.

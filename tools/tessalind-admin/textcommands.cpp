@@ -22,23 +22,6 @@
 
 namespace {
 
-// A string on one line of a listing: the characters that would break the
-// line or the columns are written as escapes.
-std::string oneLine(const std::string& value)
-{
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string stored(const TField* field)
 {
     if (const auto* memo = qobject_cast<const TMemoField*>(field))
