@@ -14,6 +14,7 @@
 // changed by anyone is found where its key now puts it; a row gone since it
 // was read anchors where it was last seen.
 #include "platform/storage/common/storage.h"
+#include "platform/storage/sqlite/roworder.h"
 
 #include <functional>
 #include <map>
@@ -29,7 +30,7 @@ class SqliteDb;
 class Statement;
 class TableLayout;
 
-class IndexOrder {
+class IndexOrder : public RowOrder {
 public:
     // Reads the rows a statement selects (its columns: the table's select list).
     using RowReader = std::function<std::vector<Row>(Statement&, Memos)>;
@@ -41,29 +42,21 @@ public:
     IndexOrder(SqliteDb& db, const TableLayout& layout, const IndexDef& index, const Collation& collation,
                RowReader reader, OrderBlocks* blocks = nullptr);
 
-    const std::string& name() const { return m_name; }
+    const std::string& name() const override { return m_name; }
 
-    std::optional<Row> first(Memos memos) const;
-    std::optional<Row> last(Memos memos) const;
-    std::vector<Row> after(RowId id, int count, Memos memos) const;
-    std::vector<Row> before(RowId id, int count, Memos memos) const;
-    std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const;
-    std::int64_t rowNumber(RowId id) const;
-    std::optional<Row> rowAt(std::int64_t number, Memos memos) const;
+    std::optional<Row> first(Memos memos) const override;
+    std::optional<Row> last(Memos memos) const override;
+    std::vector<Row> after(RowId id, int count, Memos memos) const override;
+    std::vector<Row> before(RowId id, int count, Memos memos) const override;
+    std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
+    std::int64_t rowNumber(RowId id) const override;
+    std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
     // The first row whose key is at or after the sort key of `key`;
     // nullopt when every key sorts before it.
     std::optional<Row> seek(const std::string& key, Memos memos) const;
 
-    // For a search in this order: what sorts the rows, and the condition
-    // (with its bindings) for the rows after a row; nullopt when the row was
-    // never seen.
-    std::string orderBy() const;
-    struct After {
-        std::string condition;
-        std::optional<std::string> key;  // bound first (a BLOB) when set
-        std::int64_t pos = 0;            // bound next
-    };
-    std::optional<After> afterCondition(RowId id) const;
+    std::string orderBy() const override;
+    std::optional<After> afterCondition(RowId id) const override;
 
 private:
     struct Anchor {

@@ -7,6 +7,7 @@
 #include "platform/storage/sqlite/rowblocks.h"
 #include "platform/storage/sqlite/rowlocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
+#include "platform/storage/sqlite/storedorder.h"
 #include "platform/storage/sqlite/writetransaction.h"
 
 #include <cerrno>
@@ -145,7 +146,7 @@ private:
 
 SqliteTable::SqliteTable(std::string name, std::string path, OpenMode mode, std::vector<std::string> context)
     : m_name(std::move(name)), m_path(std::move(path)), m_readOnly(mode == OpenMode::ReadOnly),
-      m_context(std::move(context))
+      m_context(std::move(context)), m_order(std::make_unique<StoredOrder>(*this))
 {
     if (!m_readOnly)
         checkWritable(m_path, m_context);
@@ -486,20 +487,13 @@ std::uint64_t SqliteTable::dataVersion() const
 std::optional<Row> SqliteTable::first(Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->first(memos);
-    Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1");
-    return one(st, memos);
+    return m_order->first(memos);
 }
 
 std::optional<Row> SqliteTable::last(Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->last(memos);
-    Statement st =
-        m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos DESC LIMIT 1");
-    return one(st, memos);
+    return m_order->last(memos);
 }
 
 std::optional<Row> SqliteTable::read(RowId id, Memos memos) const
@@ -549,110 +543,22 @@ Row SqliteTable::require(RowId id, Memos memos) const
     return std::move(*row);
 }
 
-std::optional<Row> SqliteTable::rowAtPlace(std::int64_t place, Memos memos) const
-{
-    Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE pos = ?");
-    st.bind(1, place);
-    return one(st, memos);
-}
-
 std::vector<Row> SqliteTable::after(RowId id, int count, Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->after(id, count, memos);
-    const auto place = placeOf(id);
-    if (!place || count <= 0)
-        return {};
-    Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) +
-                                 " FROM tess_rows WHERE pos > ? ORDER BY pos LIMIT ?");
-    st.bind(1, *place).bind(2, count);
-    return rows(st, memos);
+    return m_order->after(id, count, memos);
 }
 
 std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->before(id, count, memos);
-    const auto place = placeOf(id);
-    if (!place || count <= 0)
-        return {};
-    Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) +
-                                 " FROM tess_rows WHERE pos < ? ORDER BY pos DESC LIMIT ?");
-    st.bind(1, *place).bind(2, count);
-    return rows(st, memos);
+    return m_order->before(id, count, memos);
 }
 
 std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->skip(id, n, moved, memos);
-    std::int64_t dummy = 0;
-    std::int64_t& done = moved ? *moved : dummy;
-    done = 0;
-    const auto place = placeOf(id);
-    if (!place)
-        return std::nullopt;
-    if (n == 0)
-        return read(id, memos);
-    if (m_blocks && (n > RowBlocks::kRows || n < -RowBlocks::kRows))
-        return skipFar(id, *place, n, &done, memos);
-    const bool forward = n > 0;
-    // |n| without overflow for the most negative n.
-    const std::int64_t distance = forward ? n : (n == std::numeric_limits<std::int64_t>::min()
-                                                      ? std::numeric_limits<std::int64_t>::max()
-                                                      : -n);
-    {
-        Statement st = m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE pos " +
-                                     (forward ? "> ? ORDER BY pos" : "< ? ORDER BY pos DESC") + " LIMIT 1 OFFSET ?");
-        st.bind(1, *place).bind(2, distance - 1);
-        if (auto row = one(st, memos)) {
-            done = n;
-            return row;
-        }
-    }
-    // The table ends first: go to its end and say how far that was.
-    std::int64_t remaining = 0;
-    {
-        Statement st = m_db->prepare(forward ? "SELECT count(*) FROM tess_rows WHERE pos > ?"
-                                             : "SELECT count(*) FROM tess_rows WHERE pos < ?");
-        st.bind(1, *place);
-        remaining = st.step() ? st.integer(0) : 0;
-    }
-    if (remaining == 0)
-        return read(id, memos);
-    done = forward ? remaining : -remaining;
-    return forward ? last(memos) : first(memos);
-}
-
-std::optional<Row> SqliteTable::skipFar(RowId id, std::int64_t place, std::int64_t n, std::int64_t* moved,
-                                        Memos memos) const
-{
-    // By row numbers: the rows before the place, the target's index (from
-    // 0), the row there. A row gone since it was read stands between its
-    // neighbours: a step forward lands on the row after it, a step back on
-    // the row before.
-    const std::int64_t count = rowCount();
-    const std::int64_t before = m_blocks->rowsBefore(place);
-    std::int64_t target = 0;
-    std::int64_t done = 0;
-    if (n > 0) {
-        const std::int64_t from = read(id, Memos::Skip) ? before : before - 1;
-        target = std::min(from + std::min(n, count + 1), count - 1);
-        done = target - from;
-    } else {
-        target = std::max(before + std::max(n, -(count + 1)), std::int64_t(0));
-        done = target - before;
-    }
-    const std::optional<std::int64_t> targetPlace =
-        (n > 0 ? done > 0 : done < 0) ? m_blocks->placeAt(target) : std::nullopt;
-    std::optional<Row> row = targetPlace ? rowAtPlace(*targetPlace, memos) : std::nullopt;
-    if (!row)
-        return read(id, memos);
-    *moved = done;
-    return row;
+    return m_order->skip(id, n, moved, memos);
 }
 
 std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
@@ -681,33 +587,13 @@ std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->rowNumber(id);
-    const auto place = placeOf(id);
-    if (!place)
-        return 0;
-    if (m_blocks)
-        return m_blocks->rowsBefore(*place) + 1;
-    Statement st = m_db->prepare("SELECT count(*) FROM tess_rows WHERE pos < ?");
-    st.bind(1, *place);
-    return st.step() ? st.integer(0) + 1 : 0;
+    return m_order->rowNumber(id);
 }
 
 std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 {
     refreshCopy();
-    if (m_order)
-        return m_order->rowAt(number, memos);
-    if (number < 1)
-        return std::nullopt;
-    if (m_blocks) {
-        const std::optional<std::int64_t> place = m_blocks->placeAt(number - 1);
-        return place ? rowAtPlace(*place, memos) : std::nullopt;
-    }
-    Statement st =
-        m_db->prepare("SELECT " + m_layout->selectList(memos) + " FROM tess_rows ORDER BY pos LIMIT 1 OFFSET ?");
-    st.bind(1, number - 1);
-    return one(st, memos);
+    return m_order->rowAt(number, memos);
 }
 
 std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
@@ -793,7 +679,7 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
             bindings.push_back({Binding::Flag, {}, options.partialKey ? 1 : 0});
         }
     }
-    if (after && m_order) {
+    if (after) {
         const auto condition = m_order->afterCondition(*after);
         if (!condition)
             return std::nullopt;
@@ -801,15 +687,9 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
         if (condition->key)
             bindings.push_back({Binding::Blob, *condition->key});
         bindings.push_back({Binding::Integer, {}, condition->pos});
-    } else if (after) {
-        const std::optional<std::int64_t> afterPlace = placeOf(*after);
-        if (!afterPlace)
-            return std::nullopt;
-        add("pos > ?");
-        bindings.push_back({Binding::Integer, {}, *afterPlace});
     }
     Statement st = m_db->prepare("SELECT id, pos FROM tess_rows" + (where.empty() ? "" : " WHERE " + where) +
-                                 " ORDER BY " + (m_order ? m_order->orderBy() : std::string("pos")) + " LIMIT 1");
+                                 " ORDER BY " + m_order->orderBy() + " LIMIT 1");
     for (std::size_t b = 0; b < bindings.size(); ++b) {
         const int index = int(b) + 1;
         if (bindings[b].kind == Binding::Text)
@@ -828,7 +708,7 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
 void SqliteTable::setOrder(const std::string& indexName)
 {
     if (indexName.empty()) {
-        m_order.reset();
+        m_order = std::make_unique<StoredOrder>(*this);
         return;
     }
     const std::vector<IndexDef>& indexes = m_layout->schema().indexes;
@@ -852,16 +732,17 @@ void SqliteTable::setOrder(const std::string& indexName)
 
 const std::string& SqliteTable::order() const
 {
-    static const std::string none;
-    return m_order ? m_order->name() : none;
+    return m_order->name();
 }
 
 std::optional<Row> SqliteTable::seek(const std::string& key, Memos memos) const
 {
     refreshCopy();
-    if (!m_order)
+    // Only an index has keys to seek; the stored order has no name.
+    const auto* index = dynamic_cast<const IndexOrder*>(m_order.get());
+    if (!index)
         fail(code::InvalidValue, "Seeking a key needs an index order");
-    return m_order->seek(key, memos);
+    return index->seek(key, memos);
 }
 
 void SqliteTable::refuseWhenReadOnly() const
@@ -1132,11 +1013,11 @@ void SqliteTable::rollbackWrites()
     // The rows written are gone and their numbers may be given again: what
     // was remembered of them must not be taken for the new rows'.
     m_places.clear();
-    if (m_order) {
-        const std::string order = m_order->name();
-        m_order.reset();
+    // So are the anchors of an index order: it starts afresh.
+    const std::string order = m_order->name();
+    m_order = std::make_unique<StoredOrder>(*this);
+    if (!order.empty())
         setOrder(order);
-    }
 }
 
 void SqliteTable::lock(RowId id)

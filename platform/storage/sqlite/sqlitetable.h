@@ -36,10 +36,10 @@
 
 namespace storage {
 
-class IndexOrder;
 class OrderBlocks;
 class RowBlocks;
 class RowLocks;
+class RowOrder;
 class SqliteDb;
 class Statement;
 
@@ -101,6 +101,9 @@ public:
 
 private:
     class WriteLock;
+    // Reads the stored order through the helpers below and the places they
+    // remember.
+    friend class StoredOrder;
 
     void open();
     // tess_key, tess_begins and tess_match on a connection to this table.
@@ -126,13 +129,10 @@ private:
     void balanceOrderBlocks();
     std::vector<Row> rows(Statement& st, Memos memos) const;
     std::optional<Row> one(Statement& st, Memos memos) const;
-    std::optional<Row> rowAtPlace(std::int64_t place, Memos memos) const;
     // A row's place in the order; for a row gone since it was read, the place
     // it had (nullopt when it was never seen).
     std::optional<std::int64_t> placeOf(RowId id) const;
     std::int64_t requirePlace(RowId id) const;
-    std::optional<Row> skipFar(RowId id, std::int64_t place, std::int64_t n, std::int64_t* moved,
-                               Memos memos) const;
     void checkValues(const std::vector<Value>& values) const;
     // Binds the row's columns (rowColumns order) from `firstParameter`;
     // gives the next parameter.
@@ -158,7 +158,7 @@ private:
     mutable std::int64_t m_copiedVersion = -1;
     std::unique_ptr<RowBlocks> m_blocks;  // null for a table of the older layout
     std::shared_ptr<RowLocks> m_locks;    // null when read-only
-    std::unique_ptr<IndexOrder> m_order;  // null in stored order
+    std::unique_ptr<RowOrder> m_order;  // the stored order or an index's; never null once open
     std::map<std::size_t, std::unique_ptr<OrderBlocks>> m_orderBlocks;  // by the index's place in the schema
     std::set<RowId> m_held;
     bool m_grouped = false;  // between beginWrites() and its end
