@@ -357,7 +357,9 @@ void SqliteDb::fail(int rc, const std::string& doing) const
     // The file was replaced (protected or unprotected) by another program
     // while this connection had it open: its old file is no table to
     // write to, and an opening made again finds the new one.
-    if (rc == SQLITE_READONLY_DBMOVED)
+    // A side file this connection was to remove went first: another program
+    // replaced the table, and its own -wal or journal went with the old file.
+    if (rc == SQLITE_READONLY_DBMOVED || rc == SQLITE_IOERR_DELETE_NOENT)
         raise(code::TableBusy, "The table is busy in another program; try again", detail);
     // A reader that may not write the -shm file found it of no use, and
     // would have to rebuild it from the -wal file.

@@ -467,7 +467,11 @@ TEST_F(ProtectedTable, AnOpeningWhileAnotherProgramRecodesFindsTheTableBusy)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::mt19937 random(5);
     std::map<std::uint16_t, int> outcomes;  // 0: opened
-    for (int n = 0; n < 8; ++n) {
+    // Eight openings at random moments, then more until one falls between two
+    // recodings: on a loaded machine the gaps are short and the first eight
+    // may all meet a recoding.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int n = 0; n < 8 || (outcomes[0] == 0 && std::chrono::steady_clock::now() < deadline); ++n) {
         // At a moment of a recoding, or of the next, when this opening held it up.
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (recoding.count() + 1)));
         try {
