@@ -668,8 +668,10 @@ void TwwRichEditForm::RightButtonClick() { setAlignment(int(ParaFormat::Align::R
 
 void TwwRichEditForm::JustifyButtonClick()
 {
-    RichEdit1->SetParagraphFormat(ParaFormat::Alignment, TwwIntl::instance().RichEdit.AlignJustify, 0, 0, 0, 0,
-                                  nullptr, 0, 0, 0, 0, false);
+    TwwCustomRichEdit::ParagraphSettings justify;
+    justify.mask = ParaFormat::Alignment;
+    justify.alignment = TwwIntl::instance().RichEdit.AlignJustify;
+    RichEdit1->SetParagraphFormat(justify);
 }
 
 void TwwRichEditForm::BulletButtonClick()
