@@ -548,36 +548,36 @@ void TwwCustomRichEdit::SetBullets(bool on)
     setParagraphFormat(f);
 }
 
-void TwwCustomRichEdit::SetParagraphFormat(unsigned mask, const QString& alignment, int spacingIndex,
-                                           int lineSpacing, int spaceAfter, int spaceBefore, const int* tabs,
-                                           int tabCount, int startIndent, int rightIndent, int offset, bool bullet)
+void TwwCustomRichEdit::SetParagraphFormat(const ParagraphSettings& settings)
 {
     StartEditing();
     const TwwRichEditIntl& t = TwwIntl::instance().RichEdit;
     ParaFormat f;
-    f.mask = mask & ParaFormat::All;
+    f.mask = settings.mask & ParaFormat::All;
     if (version() < 2)  // the short record has no spacings
         f.mask &= ~unsigned(ParaFormat::SpaceBefore | ParaFormat::SpaceAfter | ParaFormat::LineSpacing);
-    f.numbering = bullet ? ParaFormat::Number::Bullet : ParaFormat::Number::None;
-    f.startIndent = startIndent;
-    f.rightIndent = rightIndent;
-    f.offset = offset;
-    f.alignment = alignment == t.AlignLeft      ? ParaFormat::Align::Left
-                  : alignment == t.AlignRight   ? ParaFormat::Align::Right
-                  : alignment == t.AlignJustify ? ParaFormat::Align::Justify
-                                                : ParaFormat::Align::Center;
-    if (spacingIndex == 1 || spacingIndex == 2) {
+    f.numbering = settings.bullet ? ParaFormat::Number::Bullet : ParaFormat::Number::None;
+    f.startIndent = settings.startIndent;
+    f.rightIndent = settings.rightIndent;
+    f.offset = settings.offset;
+    // The alignment comes by the name the paragraph dialog shows for it, in
+    // the language in force; a name that is none of left, right and justify
+    // centres, as the dialog's "Center" asks.
+    f.alignment = settings.alignment == t.AlignLeft      ? ParaFormat::Align::Left
+                  : settings.alignment == t.AlignRight   ? ParaFormat::Align::Right
+                  : settings.alignment == t.AlignJustify ? ParaFormat::Align::Justify
+                                                         : ParaFormat::Align::Center;
+    if (settings.spacingIndex == 1 || settings.spacingIndex == 2) {
         f.lineSpacingRule = 5;
-        f.lineSpacing = spacingIndex == 1 ? 30 : 40;
+        f.lineSpacing = settings.spacingIndex == 1 ? 30 : 40;
     } else {
-        f.lineSpacingRule = spacingIndex;
-        f.lineSpacing = lineSpacing;
+        f.lineSpacingRule = settings.spacingIndex;
+        f.lineSpacing = settings.lineSpacing;
     }
-    const int count = std::clamp(tabCount, 0, ParaFormat::maxTabs);
-    if (tabs)
-        f.tabs.assign(tabs, tabs + count);
-    f.spaceBefore = spaceBefore;
-    f.spaceAfter = spaceAfter;
+    const std::size_t count = std::min(settings.tabs.size(), std::size_t(ParaFormat::maxTabs));
+    f.tabs.assign(settings.tabs.begin(), settings.tabs.begin() + std::ptrdiff_t(count));
+    f.spaceBefore = settings.spaceBefore;
+    f.spaceAfter = settings.spaceAfter;
     setParagraphFormat(f);
 }
 
@@ -589,10 +589,18 @@ bool TwwCustomRichEdit::ShowParagraphDialog()
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const TwwRichParagraphDialog::Values v = dialog.values();
-    SetParagraphFormat(ParaFormat::Alignment | ParaFormat::Offset | ParaFormat::RightIndent | ParaFormat::StartIndent |
-                           ParaFormat::SpaceBefore | ParaFormat::SpaceAfter | ParaFormat::LineSpacing,
-                       v.alignment, v.spacingIndex, v.lineSpacing, v.spaceAfter, v.spaceBefore, nullptr, 0,
-                       v.startIndent, v.rightIndent, v.offset, false);
+    ParagraphSettings s;
+    s.mask = ParaFormat::Alignment | ParaFormat::Offset | ParaFormat::RightIndent | ParaFormat::StartIndent |
+             ParaFormat::SpaceBefore | ParaFormat::SpaceAfter | ParaFormat::LineSpacing;
+    s.alignment = v.alignment;
+    s.spacingIndex = v.spacingIndex;
+    s.lineSpacing = v.lineSpacing;
+    s.spaceAfter = v.spaceAfter;
+    s.spaceBefore = v.spaceBefore;
+    s.startIndent = v.startIndent;
+    s.rightIndent = v.rightIndent;
+    s.offset = v.offset;
+    SetParagraphFormat(s);
     return true;
 }
 
@@ -603,8 +611,10 @@ bool TwwCustomRichEdit::ShowTabDialog()
     dialog.setTabs(paragraphFormat().tabs);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const std::vector<int> tabs = dialog.tabs();
-    SetParagraphFormat(ParaFormat::TabStops, QString(), 0, 0, 0, 0, tabs.data(), int(tabs.size()), 0, 0, 0, false);
+    ParagraphSettings s;
+    s.mask = ParaFormat::TabStops;
+    s.tabs = dialog.tabs();
+    SetParagraphFormat(s);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class TwwFindDialog;
 class TwwFontDialog;
@@ -141,12 +142,22 @@ public:
 
     // Paragraph formats of the selected paragraphs.
     void SetBullets(bool on);
-    // `mask` is a set of ParaFormat fields; `alignment` is one of the
-    // paragraph dialog's names (any unknown name centres); spacing index 1
-    // and 2 are one and a half and double lines.
-    void SetParagraphFormat(unsigned mask, const QString& alignment, int spacingIndex, int lineSpacing,
-                            int spaceAfter, int spaceBefore, const int* tabs, int tabCount, int startIndent,
-                            int rightIndent, int offset, bool bullet);
+    // What SetParagraphFormat applies to the selected paragraphs: only the
+    // ParaFormat fields `mask` names are taken, lengths in twips.
+    struct ParagraphSettings {
+        unsigned mask = 0;
+        QString alignment;     // one of the paragraph dialog's names
+        int spacingIndex = 0;  // 1 and 2 are one and a half and double lines
+        int lineSpacing = 0;
+        int spaceAfter = 0;
+        int spaceBefore = 0;
+        std::vector<int> tabs;  // at most ParaFormat::maxTabs are taken
+        int startIndent = 0;
+        int rightIndent = 0;
+        int offset = 0;
+        bool bullet = false;
+    };
+    void SetParagraphFormat(const ParagraphSettings& settings);
 
     // The paragraph and tab dialogs on the selected paragraphs: true when
     // the user confirmed them (the format was then applied).

@@ -112,7 +112,14 @@ void TwwRichEditForm::bindHandlers()
     const auto onClick = [this](QToolButton* b, void (TwwRichEditForm::*handler)()) {
         // The down state when the mouse went down is what the toggles act on.
         connect(b, &QToolButton::pressed, this, [this, b] { m_stateAtPress = b->isChecked(); });
-        connectGuarded(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b, handler] {
+            (this->*handler)();
+            // A click flips a toggle by itself; when the command changed
+            // nothing (the paragraph was already left-aligned), no change
+            // comes from the text to put the button back as the text is.
+            if (b->isCheckable())
+                RichEdit1SelectionChange();
+        });
     };
     onClick(ui->BoldButton, &TwwRichEditForm::BoldButtonClick);
     onClick(ui->ItalicButton, &TwwRichEditForm::ItalicButtonClick);
@@ -173,9 +180,15 @@ void TwwRichEditForm::bindHandlers()
     connectGuarded(ui->FontSizeCombo, &QComboBox::activated, this, [this] { FontSizeComboClick(); });
     connectGuarded(PopupMenu1, &TwwColorMenu::colorChosen, this, [this](const QColor& color, bool automatic) {
         RichEdit1->SetSelectionColor(automatic ? RichEdit1->FontColor() : color);
-        RichEdit1SelectionChange();
     });
-    connectGuarded(RichEdit1, &RichEdit::selectionChange, this, [this] { RichEdit1SelectionChange(); });
+    // The bars follow the control, not the commands: a move of the cursor
+    // or of the selection, a change of the format typing would give, and
+    // any change of the text or of its formats (an undo and a redo among
+    // them) bring them up to date, whoever made the change.
+    const auto refresh = [this] { RichEdit1SelectionChange(); };
+    connectGuarded(RichEdit1, &RichEdit::selectionChange, this, refresh);
+    connectGuarded(RichEdit1, &RichEdit::formatChange, this, refresh);
+    connectGuarded(RichEdit1, &RichEdit::contentChanged, this, refresh);
 }
 
 bool TwwRichEditForm::editable() const { return !RichEdit1->ReadOnly(); }
@@ -627,19 +640,16 @@ bool TwwRichEditForm::keyPreview(QKeyEvent* key)
 void TwwRichEditForm::BoldButtonClick()
 {
     RichEdit1->ToggleCharEffect(ceBold, !m_stateAtPress);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::ItalicButtonClick()
 {
     RichEdit1->ToggleCharEffect(ceItalic, !m_stateAtPress);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::UnderlineButtonClick()
 {
     RichEdit1->ToggleCharEffect(ceUnderline, !m_stateAtPress);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::setAlignment(int alignment)
@@ -648,7 +658,6 @@ void TwwRichEditForm::setAlignment(int alignment)
     p.mask = ParaFormat::Alignment;
     p.alignment = ParaFormat::Align(alignment);
     RichEdit1->setParagraphFormat(p);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::LeftButtonClick() { setAlignment(int(ParaFormat::Align::Left)); }
@@ -659,15 +668,15 @@ void TwwRichEditForm::RightButtonClick() { setAlignment(int(ParaFormat::Align::R
 
 void TwwRichEditForm::JustifyButtonClick()
 {
-    RichEdit1->SetParagraphFormat(ParaFormat::Alignment, TwwIntl::instance().RichEdit.AlignJustify, 0, 0, 0, 0,
-                                  nullptr, 0, 0, 0, 0, false);
-    RichEdit1SelectionChange();
+    TwwCustomRichEdit::ParagraphSettings justify;
+    justify.mask = ParaFormat::Alignment;
+    justify.alignment = TwwIntl::instance().RichEdit.AlignJustify;
+    RichEdit1->SetParagraphFormat(justify);
 }
 
 void TwwRichEditForm::BulletButtonClick()
 {
     RichEdit1->SetBullets(!m_stateAtPress);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::HighlightButtonClick()
@@ -675,7 +684,6 @@ void TwwRichEditForm::HighlightButtonClick()
     const bool on = ui->HighlightButton->isChecked();
     RichEdit1->SetHighlight(on);
     setGroupDown(ui->HighlightButton, on);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::ColorButtonClick()
@@ -688,6 +696,8 @@ void TwwRichEditForm::FontNameComboClick()
 {
     RichEdit1->SetSelectionFace(ui->FontNameCombo->currentText());
     RichEdit1->setFocus(Qt::OtherFocusReason);
+    // A choice the text did not take changes nothing in it: the box goes
+    // back to what the text has.
     RichEdit1SelectionChange();
 }
 
@@ -702,6 +712,8 @@ void TwwRichEditForm::FontSizeComboClick()
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
     RichEdit1->SetSelectionSize(points);
     RichEdit1->setFocus(Qt::OtherFocusReason);
+    // A choice the text did not take changes nothing in it: the box goes
+    // back to what the text has.
     RichEdit1SelectionChange();
 }
 
@@ -712,7 +724,6 @@ void TwwRichEditForm::NewButtonClick()
         return;
     RichEdit1->clear();
     RichEdit1->setModified(true);
-    RichEdit1SelectionChange();
 }
 
 // ---- file
@@ -738,7 +749,6 @@ void TwwRichEditForm::Load1Click()
     // Exit" must keep.
     RichEdit1->setModified(true);
     RichEdit1->setFocus(Qt::OtherFocusReason);
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::SaveAs1Click()
@@ -828,13 +838,11 @@ void TwwRichEditForm::reject()
 void TwwRichEditForm::Undo1Click()
 {
     RichEdit1->undo();
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::Redo1Click()
 {
     RichEdit1->redo();
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::Find1Click() { RichEdit1->ShowFindDialog(); }
@@ -880,7 +888,6 @@ void TwwRichEditForm::InsertObject1Click() { RichEdit1->InsertObjectDialog(); }
 void TwwRichEditForm::Font1Click()
 {
     RichEdit1->ShowFontDialog();
-    RichEdit1SelectionChange();
 }
 
 void TwwRichEditForm::BulletStyle1Click()

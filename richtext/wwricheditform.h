@@ -11,8 +11,9 @@
 // sees keys before its controls: Escape closes (or undoes, without
 // reoCloseOnEscape), Ctrl+B, Ctrl+U and Ctrl+I toggle the effects, and
 // Ctrl+Z undoes one step when Z is released. The bars, menu items and ruler
-// follow the selection after every change of it, every command and every
-// opening of the Edit menu (RichEdit1SelectionChange).
+// follow the text control's notifications of a moved cursor or selection,
+// a changed format and a changed text, and every opening of the Edit menu
+// (RichEdit1SelectionChange).
 //
 // Its layout, captions and hints are the .ui's; a hint is "short | long":
 // the short part is the tooltip, the long one shows in the status bar.

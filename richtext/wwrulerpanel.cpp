@@ -193,16 +193,21 @@ void TwwRulerPanel::drop(Marker marker)
         const double furthest = std::max(m_markers[FirstIndent], m_markers[LeftIndent]);
         if (dropped < furthest + minimumGap)
             dropped = furthest + minimumGap;
-        m_edit->SetParagraphFormat(ParaFormat::RightIndent, QString(), 0, 0, 0, 0, nullptr, 0, 0,
-                                   pixelsToTwips(scaleLength() - dropped), 0, false);
+        TwwCustomRichEdit::ParagraphSettings s;
+        s.mask = ParaFormat::RightIndent;
+        s.rightIndent = pixelsToTwips(scaleLength() - dropped);
+        m_edit->SetParagraphFormat(s);
     } else {
         const double limit = m_markers[RightIndent] - minimumGap;
         if (dropped > limit)
             dropped = std::max(0.0, snapped(limit));
         const int start = pixelsToTwips(m_markers[FirstIndent]);
         const int left = pixelsToTwips(m_markers[LeftIndent]);
-        m_edit->SetParagraphFormat(ParaFormat::Offset | ParaFormat::StartIndent, QString(), 0, 0, 0, 0, nullptr, 0,
-                                   start, 0, left - start, false);
+        TwwCustomRichEdit::ParagraphSettings s;
+        s.mask = ParaFormat::Offset | ParaFormat::StartIndent;
+        s.startIndent = start;
+        s.offset = left - start;
+        m_edit->SetParagraphFormat(s);
     }
     UpdateMarkers();
 }

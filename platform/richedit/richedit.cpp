@@ -333,6 +333,7 @@ RichEdit::RichEdit(QWidget* parent) : QWidget(parent), m_view(new View(*this))
         // A change of the anchor alone moves no cursor position.
         emit selectionChange();
     });
+    connect(m_view, &QTextEdit::currentCharFormatChanged, this, &RichEdit::formatChange);
 }
 
 RichEdit::~RichEdit()

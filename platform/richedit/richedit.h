@@ -254,6 +254,9 @@ public slots:
 signals:
     void contentChanged();
     void selectionChange();
+    // The character format at the cursor changed (the format typing would
+    // give), whether or not the text changed with it.
+    void formatChange();
     void objectChanged();
 
 protected:

@@ -429,6 +429,46 @@ TEST_F(EditorWindowTest, FormatBarCommandsApplyToTheSelection)
     });
 }
 
+// The bars follow the text whoever changes it: here the control is changed
+// directly, with no command of the window and no call to refresh them.
+TEST_F(EditorWindowTest, TheBarsFollowChangesMadeOnTheControlItself)
+{
+    withEditor(source, [](TwwRichEditForm& form, Ui::TwwRichEditForm& ui) {
+        TwwCustomRichEdit& text = *form.RichEdit1;
+        // Only the format typing would give: the text itself is unchanged.
+        text.setSelection(3, 0);
+        ASSERT_FALSE(ui.BoldButton->isChecked());
+        text.ToggleCharEffect(ceBold, true);
+        EXPECT_TRUE(ui.BoldButton->isChecked());
+        text.ToggleCharEffect(ceBold, false);
+        EXPECT_FALSE(ui.BoldButton->isChecked());
+
+        // A paragraph format moves neither the cursor nor the selection.
+        text.setSelection(12, 3);
+        ParaFormat centre;
+        centre.mask = ParaFormat::Alignment;
+        centre.alignment = ParaFormat::Align::Center;
+        text.setParagraphFormat(centre);
+        EXPECT_TRUE(ui.CenterButton->isChecked());
+        EXPECT_FALSE(ui.LeftButton->isChecked());
+        EXPECT_TRUE(ui.Undo1->isEnabled());
+        EXPECT_FALSE(ui.RedoButton->isEnabled());
+
+        // Nor does an undo.
+        text.undo();
+        EXPECT_TRUE(ui.LeftButton->isChecked());
+        EXPECT_FALSE(ui.CenterButton->isChecked());
+        EXPECT_TRUE(ui.Redo1->isEnabled());
+        EXPECT_TRUE(ui.RedoButton->isEnabled());
+
+        // Clicking the button already down changes nothing, and it stays down.
+        ui.LeftButton->click();
+        EXPECT_TRUE(ui.LeftButton->isChecked());
+        EXPECT_EQ(text.paragraphFormat().alignment, ParaFormat::Align::Left);
+        form.done(QDialog::Rejected);
+    });
+}
+
 TEST_F(EditorWindowTest, TheColourMenuOffersSeventeenColours)
 {
     withEditor(source, [](TwwRichEditForm& form, Ui::TwwRichEditForm&) {

@@ -385,8 +385,17 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatReadsItsArguments)
                          Case{"Justify", ParaFormat::Align::Justify, 2, 0, 5, 40},
                          Case{"Center", ParaFormat::Align::Center, 4, 480, 4, 480},
                          Case{"anything else", ParaFormat::Align::Center, 3, 300, 3, 300}}) {
-        edit.SetParagraphFormat(all, QString::fromLatin1(c.alignment), c.spacingIndex, c.lineSpacing, 120, 240,
-                                nullptr, 0, 1440, 360, -360, false);
+        TwwCustomRichEdit::ParagraphSettings s;
+        s.mask = all;
+        s.alignment = QString::fromLatin1(c.alignment);
+        s.spacingIndex = c.spacingIndex;
+        s.lineSpacing = c.lineSpacing;
+        s.spaceAfter = 120;
+        s.spaceBefore = 240;
+        s.startIndent = 1440;
+        s.rightIndent = 360;
+        s.offset = -360;
+        edit.SetParagraphFormat(s);
         const ParaFormat p = edit.paragraphFormat();
         EXPECT_EQ(p.alignment, c.expected) << c.alignment;
         // One and a half and double lines are sent as 30 and 40 twentieths,
@@ -407,8 +416,11 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatReadsItsArguments)
 
 TEST_F(RichEditCommandsTest, SetParagraphFormatAppliesOnlyTheMask)
 {
-    edit.SetParagraphFormat(ParaFormat::Alignment, QStringLiteral("Right"), 0, 0, 0, 0, nullptr, 0, 2880, 0, 0,
-                            false);
+    TwwCustomRichEdit::ParagraphSettings s;
+    s.mask = ParaFormat::Alignment;
+    s.alignment = QStringLiteral("Right");
+    s.startIndent = 2880;
+    edit.SetParagraphFormat(s);
     ParaFormat p = edit.paragraphFormat();
     EXPECT_EQ(p.alignment, ParaFormat::Align::Right);
     EXPECT_EQ(p.startIndent, 0);
@@ -417,8 +429,10 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatAppliesOnlyTheMask)
     std::vector<int> tabs;
     for (int i = 1; i <= 40; ++i)
         tabs.push_back(i * 360);
-    edit.SetParagraphFormat(ParaFormat::TabStops, QString(), 0, 0, 0, 0, tabs.data(), int(tabs.size()), 0, 0, 0,
-                            false);
+    s = {};
+    s.mask = ParaFormat::TabStops;
+    s.tabs = tabs;
+    edit.SetParagraphFormat(s);
     p = edit.paragraphFormat();
     EXPECT_EQ(p.alignment, ParaFormat::Align::Right);
     ASSERT_EQ(p.tabs.size(), 32u);
@@ -426,8 +440,11 @@ TEST_F(RichEditCommandsTest, SetParagraphFormatAppliesOnlyTheMask)
 
     // The short record of version 1 has no spacings.
     edit.setRichEditVersion(1);
-    edit.SetParagraphFormat(ParaFormat::SpaceBefore | ParaFormat::Alignment, QStringLiteral("Left"), 0, 0, 0, 600,
-                            nullptr, 0, 0, 0, 0, false);
+    s = {};
+    s.mask = ParaFormat::SpaceBefore | ParaFormat::Alignment;
+    s.alignment = QStringLiteral("Left");
+    s.spaceBefore = 600;
+    edit.SetParagraphFormat(s);
     p = edit.paragraphFormat();
     EXPECT_EQ(p.alignment, ParaFormat::Align::Left);
     EXPECT_EQ(p.spaceBefore, 0);

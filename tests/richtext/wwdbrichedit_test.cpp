@@ -351,8 +351,10 @@ TEST_F(DBRichEditTest, FormattingCommandsStartEditing)
         {"bullets", [](TwwDBRichEdit& e) { e.SetBullets(true); }},
         {"paragraph",
          [](TwwDBRichEdit& e) {
-             e.SetParagraphFormat(ParaFormat::Alignment, QStringLiteral("Right"), 0, 0, 0, 0, nullptr, 0, 0, 0, 0,
-                                  false);
+             TwwCustomRichEdit::ParagraphSettings s;
+             s.mask = ParaFormat::Alignment;
+             s.alignment = QStringLiteral("Right");
+             e.SetParagraphFormat(s);
          }},
     };
     for (const Case& c : cases) {

@@ -418,6 +418,21 @@ TEST(RichEditEditing, NotificationsOfContentAndSelection)
     bold.bold = true;
     edit.setSelectionCharFormat(bold);
     EXPECT_GE(content.count(), 1) << "a format change is a content change";
+
+    // Without a selection only the format typing would give changes: no
+    // content, no move, yet a change to tell.
+    QSignalSpy format(&edit, &RichEdit::formatChange);
+    edit.setSelection(5, 0);
+    format.clear();
+    content.clear();
+    selection.clear();
+    CharFormat italic;
+    italic.mask = CharFormat::Italic;
+    italic.italic = true;
+    edit.setSelectionCharFormat(italic);
+    EXPECT_EQ(content.count(), 0);
+    EXPECT_EQ(selection.count(), 0);
+    EXPECT_GE(format.count(), 1);
 }
 
 // A control that counts the key presses it is given, in a window that
