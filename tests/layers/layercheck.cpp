@@ -54,18 +54,22 @@ const std::map<std::string, std::vector<std::string>>& layers()
         // The study: its window and the person's practice record, which it
         // keeps through the storage interface, beside the drill it builds on.
         {"study", {"memorize", "platform/storage/common"}},
+        // Review on schedule: the scheduler, the cards of a text, the log of
+        // reviews and the day's list, its window and pictures; it starts the
+        // study window on a card.
+        {"review", {"study", "platform/storage/common"}},
         // The program reads a library left in the Paradox format straight
         // from its files, to bring it over.
-        {"library", {"dbcontrols", "memorize", "richtext", "study", "platform/storage/paradox"}},
+        {"library", {"dbcontrols", "memorize", "richtext", "review", "study", "platform/storage/paradox"}},
         {"app", {"library"}},
-        {"tools", {"library", "memorize", "study"}},
+        {"tools", {"library", "memorize", "review", "study"}},
         {"packaging", {}},
         // Beside the layers: what tests share, and what measures or fuzzes
         // any part of the program.
         {"tests/support", {"memorize", "platform/ui"}},
         {"tests/layers", {"tests/support"}},
-        {"bench", {"library", "study", "tests/support", "tests/platform/storage/paradox"}},
-        {"fuzz", {"dbcontrols", "memorize", "platform/storage", "study", "tests/support", "tests/dbcontrols/locate"}},
+        {"bench", {"library", "review", "study", "tests/support", "tests/platform/storage/paradox"}},
+        {"fuzz", {"dbcontrols", "memorize", "platform/storage", "review", "study", "tests/support", "tests/dbcontrols/locate"}},
     };
     return table;
 }
