@@ -75,7 +75,7 @@ TEST(ReviewSchedule, BadOptionsAreRefused)
         {{"--retention", "0.9x"}, "--retention needs a number"},
         {{"--retention"}, "--retention needs a value"},
         {{"--decimals", "13"}, "--decimals needs a whole number from 0 to 12"},
-        {{"--decimals", "2.5"}, "--decimals needs a whole number from 0 to 12"},
+        {{"--decimals", "2.5"}, "is not a valid integer value"},
         {{"--fast"}, "unknown option --fast"},
         {{"extra"}, "usage: tessalind-admin review schedule"},
     };

@@ -2,6 +2,7 @@
 // program's own scheduler.
 #include "tools/tessalind-admin/command.h"
 
+#include "memorize/integerconversion.h"
 #include "platform/core/exception.h"
 #include "review/fsrsscheduler.h"
 #include "review/reviewlog.h"
@@ -27,11 +28,11 @@ double numberOption(const std::string& name, const std::string& text)
 // A whole number from `low` to `high` given on the command line.
 int wholeOption(const std::string& name, const std::string& text, int low, int high)
 {
-    const double value = numberOption(name, text);
-    if (!(value >= low && value <= high) || value != int(value))
+    const std::int32_t value = parseInteger(text);
+    if (value < low || value > high)
         throw Exception("option " + name + " needs a whole number from " + std::to_string(low) + " to " +
                         std::to_string(high) + ", not '" + text + "'");
-    return int(value);
+    return value;
 }
 
 int runSchedule(std::vector<std::string> args);
@@ -74,10 +75,7 @@ int runSchedule(std::vector<std::string> args)
         std::cerr << "tessalind-admin: review schedule: " << e.what() << "\n";
         return 2;
     }
-    std::cout << out;
-    std::cout.flush();
-    if (!std::cout)
-        throw Exception("cannot write to standard output");
+    writeStandardOutput(out);
     return 0;
 }
 
