@@ -36,8 +36,8 @@ double round8(double value) { return roundHalfUp(value * 1e8) / 1e8; }
 // The model's formulas over one set of weights.
 class Model {
 public:
-    explicit Model(const SchedulerParameters& p)
-        : w(p.weights), decay(-p.weights[20]), factor(round8(std::pow(0.9, 1 / decay) - 1))
+    explicit Model(const std::array<double, 21>& weights)
+        : w(weights), decay(-weights[20]), factor(round8(std::pow(0.9, 1 / decay) - 1))
     {
     }
 
@@ -160,9 +160,32 @@ double fuzzDraw(std::uint64_t seed, std::int64_t now, int reps, double stability
 
 }  // namespace
 
+namespace {
+
+// The weights the model works with. With more than one relearning step, the
+// short-term rule would apply once per step after a lapse and could leave a
+// forgotten card more stable than recalling it would; w17 and w18 are held
+// below a ceiling that prevents it, lower the more steps there are.
+std::array<double, 21> effectiveWeights(const SchedulerParameters& p)
+{
+    std::array<double, 21> w = p.weights;
+    const std::size_t steps = p.relearningSteps.size();
+    if (steps > 1) {
+        const double room = -std::log(w[11]) - std::log(std::pow(2.0, w[13]) - 1) - w[14] * 0.3;
+        const double ceiling =
+            round8(std::min(2.0, std::max(0.01, std::sqrt(std::max(room, 0.0) / double(steps)))));
+        w[17] = std::min(w[17], ceiling);
+        w[18] = std::min(w[18], ceiling);
+    }
+    return w;
+}
+
+}  // namespace
+
 FsrsScheduler::FsrsScheduler(SchedulerParameters parameters) : m_parameters(std::move(parameters))
 {
     m_parameters.validate();
+    m_weights = effectiveWeights(m_parameters);
 }
 
 const SchedulerParameters& FsrsScheduler::parameters() const { return m_parameters; }
@@ -238,7 +261,7 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
     // the same UTC day counts none (and follows the short-term rule), one
     // just after midnight UTC counts a day.
     const std::int64_t elapsedDays = isNew ? 0 : utcDay(now) - utcDay(card.lastReview);
-    const Review r{m_parameters, Model(m_parameters), card, now, elapsedDays};
+    const Review r{m_parameters, Model(m_weights), card, now, elapsedDays};
     const Model& m = r.model;
 
     CardMemory next = card;
@@ -298,7 +321,7 @@ double FsrsScheduler::retrievability(const CardMemory& card, std::int64_t now) c
     if (card.state == CardState::New || card.stability <= 0)
         return 0;
     const double days = double(std::max<std::int64_t>(now - card.lastReview, 0)) / double(secondsPerDay);
-    return Model(m_parameters).forgettingCurve(days, card.stability);
+    return Model(m_weights).forgettingCurve(days, card.stability);
 }
 
 std::int64_t FsrsScheduler::dueAtRetention(const CardMemory& card, double retention) const
@@ -307,6 +330,6 @@ std::int64_t FsrsScheduler::dueAtRetention(const CardMemory& card, double retent
         throw Exception("a retention is between 0 and 1, exclusive");
     if (card.state == CardState::New || card.stability <= 0)
         return card.due;
-    const double days = card.stability * Model(m_parameters).intervalModifier(retention);
+    const double days = card.stability * Model(m_weights).intervalModifier(retention);
     return card.lastReview + std::int64_t(std::floor(days * double(secondsPerDay)));
 }

@@ -13,12 +13,16 @@
 #include "review/cardmemory.h"
 #include "review/schedulerparameters.h"
 
+#include <array>
 #include <cstdint>
 
 class FsrsScheduler {
 public:
     // Raises Exception when the parameters are out of bounds (see
-    // SchedulerParameters::validate).
+    // SchedulerParameters::validate). With more than one relearning step,
+    // the short-term weights w17 and w18 are held below a ceiling (lower the
+    // more steps), so that relearning never leaves a forgotten card more
+    // stable than its lapse allows; parameters() gives them as given.
     explicit FsrsScheduler(SchedulerParameters parameters = {});
 
     // The card after a review at `now` (seconds since 1970, UTC) with
@@ -41,4 +45,8 @@ public:
 
 private:
     SchedulerParameters m_parameters;
+    // The weights as the model uses them: the parameters' own, but w17 and
+    // w18 (the short-term rule) no higher than more than one relearning
+    // step allows.
+    std::array<double, 21> m_weights{};
 };

@@ -1,10 +1,11 @@
 // Random review logs for the scheduler's comparison with the reference
-// implementation: `node fsrs_logs.js NODE_MODULES_DIR LOGS SEED` writes LOGS
-// logs of one to four cards each, their reviews interleaved by time, as
+// implementation: `node fsrs_logs.js NODE_MODULES_DIR LOGS SEED [PARAMETERS]`
+// writes LOGS logs of one to four cards each, their reviews interleaved by time, as
 // `card,time,grade` lines. Delays run from a minute to years; a share of
 // reviews fall early or late against the card's due time (which the
 // reference gives), and on either side of a whole number of days since the
-// last review, where the days elapsed change.
+// last review, where the days elapsed change. PARAMETERS, JSON, are the
+// reference's own, as fsrs_oracle.js takes them.
 'use strict';
 const path = require('path');
 
@@ -25,7 +26,7 @@ const whole = (low, high) => Math.floor(between(low, high + 1));
 const logUniform = (low, high) => Math.exp(between(Math.log(low), Math.log(high)));
 
 const minute = 60, hour = 3600, day = 86400, year = 365 * day;
-const scheduler = fsrs({ enable_fuzz: false });
+const scheduler = fsrs({ ...JSON.parse(process.argv[5] || '{}'), enable_fuzz: false });
 
 function grade() {
   const x = random();
