@@ -122,8 +122,12 @@ struct StepOutcome {
 StepOutcome stepOutcome(const std::vector<int>& steps, int currentStep, Grade grade)
 {
     const std::size_t count = steps.size();
-    if (count == 0 || currentStep < 0 || std::size_t(currentStep) >= count || grade == Grade::Easy)
+    if (count == 0 || grade == Grade::Easy)
         return {};
+    // A card on a step the list no longer has (the learner shortened it)
+    // counts as on the last one: forgetting it still starts the steps over,
+    // where the reference implementation would send it a day away.
+    currentStep = std::clamp(currentStep, 0, int(count) - 1);
     const double first = steps[0] / double(secondsPerMinute);
     switch (grade) {
     case Grade::Again:

@@ -95,6 +95,30 @@ TEST(FsrsScheduler, ALapseRelearnsAndDaysAreCountedByUtcDates)
     EXPECT_EQ(card.lapses, 1);
 }
 
+// A card on its third learning step when the learner keeps only one: it
+// counts as on the last step there is.
+TEST(FsrsScheduler, ACardOnAStepNoLongerThereIsOnTheLastOne)
+{
+    SchedulerParameters three;
+    three.learningSteps = {60, 600, 3600};
+    const std::int64_t now = at("2026-01-01T10:00:00Z");
+    CardMemory card = FsrsScheduler(three).review(CardMemory{}, now, Grade::Good);
+    card = FsrsScheduler(three).review(card, now + 600, Grade::Good);
+    ASSERT_EQ(card.learningStep, 2);
+
+    SchedulerParameters one;
+    one.learningSteps = {300};
+    const FsrsScheduler scheduler(one);
+    const std::int64_t later = now + 4200;
+    const CardMemory again = scheduler.review(card, later, Grade::Again);
+    EXPECT_EQ(again.state, CardState::Learning);
+    EXPECT_EQ(again.due, later + 300);
+    EXPECT_EQ(again.learningStep, 0);
+    // Hard: half as long again as the one step, to the minute (7.5 up to 8).
+    EXPECT_EQ(scheduler.review(card, later, Grade::Hard).due, later + 480);
+    EXPECT_EQ(scheduler.review(card, later, Grade::Good).state, CardState::Review);
+}
+
 TEST(FsrsScheduler, AReviewBeforeTheLastOneIsRefused)
 {
     const FsrsScheduler scheduler;
