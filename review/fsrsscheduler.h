@@ -49,4 +49,7 @@ private:
     // w18 (the short-term rule) no higher than more than one relearning
     // step allows.
     std::array<double, 21> m_weights{};
+    // The forgetting curve's constant, and the days to the desired
+    // retention per day of stability.
+    double m_factor = 0, m_intervalModifier = 0;
 };
