@@ -6,9 +6,10 @@
 // calendar dates in UTC, so that a review on the same UTC date as the last
 // one counts no day elapsed (and its stability follows the short-term
 // rule), and one a minute after midnight UTC counts a day. Intervals are
-// whole days, at least one, at most the maximum, added to the review's
-// time; a learning or relearning step is its minutes. Every quantity of the
-// model is kept to eight decimals, as there.
+// whole days, at least one, at most the maximum (Good and Easy included,
+// which the reference lets pass it to stay longer than Hard), added to the
+// review's time; a learning or relearning step is its minutes. Every
+// quantity of the model is kept to eight decimals, as there.
 
 #include "review/cardmemory.h"
 #include "review/schedulerparameters.h"
@@ -28,12 +29,15 @@ public:
     // The card after a review at `now` (seconds since 1970, UTC) with
     // `grade`; a card never reviewed is the default CardMemory (New). A
     // review at any time counts, before its due time (early) or after it
-    // (late); `now` before the card's last review raises Exception.
+    // (late); `now` before the card's last review raises Exception. A
+    // card on a learning step the parameters no longer have counts as on
+    // their last one.
     CardMemory review(const CardMemory& card, std::int64_t now, Grade grade) const;
 
     // The predicted probability of recalling the card at `now`, 0 to 1,
-    // over the time since its last review to the second; 0 for a card
-    // never reviewed, 1 at its last review.
+    // over the time since its last review to the second (not in the whole
+    // days a review counts), so that it falls steadily; 0 for a card never
+    // reviewed, 1 at its last review.
     double retrievability(const CardMemory& card, std::int64_t now) const;
 
     // When the predicted recall falls to `retention` (0 < retention < 1; to
