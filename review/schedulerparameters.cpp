@@ -1,6 +1,7 @@
 #include "review/schedulerparameters.h"
 
 #include "platform/core/exception.h"
+#include "review/textfields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -70,53 +71,19 @@ SchedulerParameters::Range SchedulerParameters::weightRange(std::size_t index)
     return ranges[index];
 }
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The comma-separated items of `text`, each trimmed.
-std::vector<std::string_view> items(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    for (;;) {
-        const std::size_t comma = text.find(',');
-        out.push_back(trimmed(text.substr(0, comma)));
-        if (comma == std::string_view::npos)
-            return out;
-        text.remove_prefix(comma + 1);
-    }
-}
-
-std::string shown(std::string_view text)
-{
-    std::string out;
-    for (const char c : text.substr(0, 40))
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return "'" + out + (text.size() > 40 ? "...'" : "'");
-}
-
-}  // namespace
-
 std::vector<int> SchedulerParameters::parseSteps(std::string_view text)
 {
     std::vector<int> steps;
-    if (trimmed(text).empty() || trimmed(text) == "none")
+    if (TextFields::trimmed(text).empty() || TextFields::trimmed(text) == "none")
         return steps;
-    for (const std::string_view item : items(text)) {
+    for (const std::string_view item : TextFields::split(text)) {
         std::size_t digits = 0;
         long long value = 0;
         while (digits < item.size() && item[digits] >= '0' && item[digits] <= '9' && value < 1000000)
             value = value * 10 + (item[digits++] - '0');
         const std::string_view unit = item.substr(digits);
         if (digits == 0 || (unit != "m" && unit != "h"))
-            throw Exception("the step " + shown(item) + " is not a whole number of minutes (as 10m) or hours (as 1h)");
+            throw Exception("the step " + TextFields::quoted(item) + " is not a whole number of minutes (as 10m) or hours (as 1h)");
         const long long seconds = value * (unit == "h" ? 3600 : secondsPerMinute);
         steps.push_back(int(std::min<long long>(seconds, secondsPerDay)));
     }
@@ -138,7 +105,7 @@ std::string SchedulerParameters::stepsText(const std::vector<int>& steps)
 
 std::array<double, 21> SchedulerParameters::parseWeights(std::string_view text)
 {
-    const std::vector<std::string_view> given = items(text);
+    const std::vector<std::string_view> given = TextFields::split(text);
     std::array<double, 21> weights{};
     if (given.size() != weights.size())
         throw Exception("the weights are 21 numbers separated by commas, not " + std::to_string(given.size()));
@@ -147,7 +114,7 @@ std::array<double, 21> SchedulerParameters::parseWeights(std::string_view text)
         const std::string_view item = given[i];
         const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), weights[i]);
         if (item.empty() || error != std::errc() || end != item.data() + item.size() || !std::isfinite(weights[i]))
-            throw Exception("the weight w" + std::to_string(i) + " " + shown(item) + " is not a number");
+            throw Exception("the weight w" + std::to_string(i) + " " + TextFields::quoted(item) + " is not a number");
     }
     return weights;
 }

@@ -11,16 +11,7 @@ const path = require('path');
 
 const { fsrs, createEmptyCard } = require(path.join(process.argv[2], 'node_modules', 'ts-fsrs'));
 const logs = Number(process.argv[3] || 10000);
-let seed = Number(process.argv[4] || 1) >>> 0;
-
-// mulberry32: small, seeded, the same on every machine.
-function random() {
-  seed = (seed + 0x6d2b79f5) >>> 0;
-  let t = seed;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = require('./fsrs_random.js')(process.argv[4] || 1);
 const between = (low, high) => low + random() * (high - low);
 const whole = (low, high) => Math.floor(between(low, high + 1));
 const logUniform = (low, high) => Math.exp(between(Math.log(low), Math.log(high)));

@@ -1,19 +1,12 @@
 // A random set of scheduler parameters, the learner's own as they may be:
 // `node fsrs_parameters.js SEED` writes two lines, the set as the reference
 // implementation takes it (JSON) and as tessalind-admin review schedule does
-// (its options, separated by tabs). Weights fall
-// within the ranges a fitted set keeps to; steps are picked from lists a
-// learner would choose, none included.
+// (its options, separated by tabs). Weights fall within the ranges a fitted
+// set keeps to; steps are picked from lists a learner would choose, none
+// included.
 'use strict';
 
-let seed = Number(process.argv[2] || 1) >>> 0;
-function random() {
-  seed = (seed + 0x6d2b79f5) >>> 0;
-  let t = seed;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = require('./fsrs_random.js')(process.argv[2] || 1);
 const pick = (list) => list[Math.floor(random() * list.length)];
 
 const ranges = [[0.001, 100], [0.001, 100], [0.001, 100], [0.001, 100], [1, 10], [0.001, 4], [0.001, 4],
