@@ -1091,6 +1091,8 @@ void TwwTable::chooseRows()
 
 bool TwwTable::filterAccepts(const storage::Row& row) const
 {
+    if (!m_onFilterRecord)
+        return true;
     struct Restore {
         const storage::Row*& slot;
         const storage::Row* saved;
