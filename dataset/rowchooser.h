@@ -7,9 +7,9 @@
 // each way of choosing is written once and the cursor keeps only the order
 // of its notifications.
 //
-// A chooser reads the table it was made on and changes nothing; the cursor
-// makes a new one whenever the table, the filter or its switch changes.
-// Rows come in the table's current order (an index's, or stored order).
+// A chooser only reads the table it was made on; the cursor makes a new one
+// whenever the table, the filters or Filtered change. Rows come in the
+// table's current order (an index's, or stored order).
 
 #include "platform/storage/common/storage.h"
 
