@@ -1,18 +1,19 @@
 #include "dataset/wwtable.h"
 
+#include "dataset/allrows.h"
 #include "dataset/field.h"
+#include "dataset/keptrows.h"
 #include "dataset/memofield.h"
+#include "dataset/recordfilterrows.h"
 #include "dataset/stringfield.h"
 #include "dataset/wwdatasource.h"
-
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-// How many rows a filtered walk asks the engine for at a time.
-constexpr int FilterChunk = 64;
+using Direction = TRowChooser::Direction;
 
 QString typeName(storage::FieldType type) { return QString::fromUtf8(storage::fieldTypeName(type)); }
 
@@ -24,6 +25,7 @@ TwwTable::~TwwTable()
 {
     // Destroying the table drops a pending change without a notification:
     // the controls that would hear of it may already be gone.
+    m_rows.reset();
     m_table.reset();
     m_state = dsInactive;
     for (const QPointer<TwwDataSource>& source : m_dataSources)
@@ -80,6 +82,7 @@ void TwwTable::setOnFilterRecord(TFilterRecordEvent filter)
 {
     const bool wasActive = filterActive();
     m_onFilterRecord = std::move(filter);
+    chooseRows();
     if (Active() && (wasActive || filterActive()))
         First();
 }
@@ -88,6 +91,7 @@ void TwwTable::setFilterCondition(TFilterView::Condition condition, storage::Mem
 {
     const bool wasActive = filterActive();
     m_view = condition ? std::make_unique<TFilterView>(std::move(condition), memos) : nullptr;
+    chooseRows();
     if (Active() && (wasActive || filterActive()))
         First();
 }
@@ -99,10 +103,12 @@ void TwwTable::setFiltered(bool filtered)
     if (Active()) {
         CheckBrowseMode();
         m_filtered = filtered;
+        chooseRows();
         try {
             First();
         } catch (...) {
             m_filtered = !filtered;
+            chooseRows();
             throw;
         }
     } else {
@@ -157,9 +163,11 @@ void TwwTable::Open()
         bindFields();
         if (!m_indexName.isEmpty())
             m_table->setOrder(m_indexName.toStdString());
-        start = positionAt(firstVisible(), Anchor::Top);
+        chooseRows();
+        start = positionAt(m_rows->first(), Anchor::Top);
     } catch (...) {
         unbindFields();
+        m_rows.reset();
         m_table.reset();
         throw;
     }
@@ -270,6 +278,7 @@ void TwwTable::closeCursor()
     m_edit.clear();
     m_insertBefore.reset();
     m_appending = false;
+    m_rows.reset();
     m_table.reset();
     m_pictures.reset();
     for (std::shared_ptr<const storage::Collation>& collation : m_collations)
@@ -323,7 +332,7 @@ void TwwTable::First()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    moveTo(positionAt(firstVisible(), Anchor::Top), true, false);
+    moveTo(positionAt(m_rows->first(), Anchor::Top), true, false);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -333,7 +342,7 @@ void TwwTable::Last()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    moveTo(positionAt(lastVisible(), Anchor::Bottom), false, true);
+    moveTo(positionAt(m_rows->last(), Anchor::Bottom), false, true);
     notifyDataChanged();
     fire(AfterScroll);
 }
@@ -347,16 +356,7 @@ int TwwTable::MoveBy(int distance)
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     std::int64_t moved = 0;
-    std::optional<storage::Row> target;
-    if (filterActive()) {
-        const std::size_t wanted = std::size_t(distance < 0 ? -std::int64_t(distance) : distance);
-        std::vector<storage::Row> rows =
-            collect(distance > 0 ? Direction::Forward : Direction::Backward, m_current->id, wanted);
-        moved = std::int64_t(rows.size()) * (distance > 0 ? 1 : -1);
-        target = rows.empty() ? m_current : readFull(rows.back().id);
-    } else {
-        target = m_table->skip(m_current->id, distance, &moved, storage::Memos::Load);
-    }
+    std::optional<storage::Row> target = m_rows->skip(*m_current, distance, moved);
     // A move that ended before its distance met the end of the table.
     const bool atEnd = std::abs(moved) < std::abs(std::int64_t(distance));
     moveTo(positionAt(std::move(target), Anchor::Keep, int(moved)), atEnd && distance < 0, atEnd && distance > 0);
@@ -380,7 +380,7 @@ void TwwTable::beginInsert(bool append)
     fire(BeforeScroll);
     // The rows around the new one are read before anything changes, so that
     // a failed read leaves the cursor where it was.
-    Position position = positionAt(append ? lastVisible() : m_current, append ? Anchor::Bottom : Anchor::Keep);
+    Position position = positionAt(append ? m_rows->last() : m_current, append ? Anchor::Bottom : Anchor::Keep);
     const std::vector<storage::Value> blank(m_table->schema().fields.size());
     // The window shows the blank row where it will be stored.
     std::vector<storage::Row>& rows = position.rows;
@@ -559,7 +559,7 @@ void TwwTable::Cancel()
         fire(BeforeScroll);
     std::optional<storage::Row> row;
     if (inserting && m_appending)
-        row = lastVisible();
+        row = m_rows->last();
     else if (m_current)
         row = currentOrNeighbour(m_current->id);
     Position position = positionAt(std::move(row), Anchor::Keep);
@@ -624,14 +624,14 @@ void TwwTable::Refresh()
     checkActive();
     fire(BeforeRefresh);
     CheckBrowseMode();
-    Position position = positionAt(m_current ? currentOrNeighbour(m_current->id) : firstVisible(), Anchor::Keep);
+    Position position = positionAt(m_current ? currentOrNeighbour(m_current->id) : m_rows->first(), Anchor::Keep);
     // Other programs may have added or removed rows at either end: the flags
     // say again whether a row lies before and after the current one.
     bool bof = true, eof = true;
     if (position.current) {
         const storage::RowId id = position.current->id;
-        bof = position.active == 0 && collect(Direction::Backward, id, 1).empty();
-        eof = position.active + 1 == int(position.rows.size()) && collect(Direction::Forward, id, 1).empty();
+        bof = position.active == 0 && m_rows->collect(Direction::Backward, id, 1).empty();
+        eof = position.active + 1 == int(position.rows.size()) && m_rows->collect(Direction::Forward, id, 1).empty();
     }
     moveTo(std::move(position), bof, eof);
     notifyDataChanged();
@@ -658,7 +658,7 @@ void TwwTable::RollbackWrites()
     if (m_state == dsEdit || m_state == dsInsert)
         Cancel();
     m_table->rollbackWrites();
-    moveTo(positionAt(firstVisible(), Anchor::Top), true, false);
+    moveTo(positionAt(m_rows->first(), Anchor::Top), true, false);
     notifyDataChanged();
 }
 
@@ -720,30 +720,14 @@ std::int64_t TwwTable::RecordCount() const
 {
     if (!Active())
         return -1;
-    if (!filterActive())
-        return m_table->rowCount();
-    if (m_view && !m_onFilterRecord)
-        return std::int64_t(view()->size());
-    std::optional<storage::Row> row = firstVisible();
-    if (!row)
-        return 0;
-    return 1 + std::int64_t(collect(Direction::Forward, row->id, std::size_t(-1)).size());
+    return m_rows->count();
 }
 
 std::int64_t TwwTable::RecNo() const
 {
     if (!Active() || m_state == dsInsert || !m_current)
         return -1;
-    if (!filterActive())
-        return m_table->rowNumber(m_current->id);
-    if (m_view && !m_onFilterRecord) {
-        TFilterView* kept = view();
-        if (const std::optional<std::size_t> index = kept->indexOf(m_current->id))
-            return std::int64_t(*index) + 1;
-        const std::optional<std::size_t> before = kept->lastBefore(*m_table, m_current->id);
-        return before ? std::int64_t(*before) + 2 : 1;
-    }
-    return 1 + std::int64_t(collect(Direction::Backward, m_current->id, std::size_t(-1)).size());
+    return m_rows->numberOf(m_current->id);
 }
 
 void TwwTable::setRecNo(std::int64_t number)
@@ -753,24 +737,7 @@ void TwwTable::setRecNo(std::int64_t number)
     if (number == RecNo())
         return;
     fire(BeforeScroll);
-    std::optional<storage::Row> row;
-    if (number >= 1) {
-        if (!filterActive()) {
-            row = m_table->rowAt(number, storage::Memos::Load);
-        } else if (m_view && !m_onFilterRecord) {
-            if (std::uint64_t(number) <= view()->size())
-                row = readFull(m_view->at(std::size_t(number - 1)));
-        } else if (std::optional<storage::Row> first = firstVisible()) {
-            if (number == 1) {
-                row = first;
-            } else {
-                std::vector<storage::Row> rows =
-                    collect(Direction::Forward, first->id, std::size_t(number - 1));
-                if (std::int64_t(rows.size()) == number - 1)
-                    row = readFull(rows.back().id);
-            }
-        }
-    }
+    std::optional<storage::Row> row = m_rows->rowAt(number);
     if (!row)
         return;
     moveTo(positionAt(std::move(row), Anchor::Centre), false, false);
@@ -810,7 +777,7 @@ bool TwwTable::goToFirstMatch(const std::vector<int>& columns, const std::vector
         if (!after)
             return false;
         found = readFull(*after);
-        if (found && accepts(*found))
+        if (found && m_rows->accepts(*found))
             break;
     }
     moveTo(positionAt(std::move(found), Anchor::Centre), false, false);
@@ -886,11 +853,7 @@ bool TwwTable::IndexCaseInsensitive() const
 
 std::optional<storage::Row> TwwTable::seekVisible(const QString& key) const
 {
-    std::optional<storage::Row> row = m_table->seek(key.toStdString(), storage::Memos::Load);
-    if (!row || accepts(*row))
-        return row;
-    std::vector<storage::Row> next = collect(Direction::Forward, row->id, 1);
-    return next.empty() ? std::nullopt : readFull(next.front().id);
+    return m_rows->shownFrom(m_table->seek(key.toStdString(), storage::Memos::Load), Direction::Forward);
 }
 
 bool TwwTable::FindNearest(const QString& key)
@@ -903,7 +866,7 @@ bool TwwTable::FindNearest(const QString& key)
     std::optional<storage::Row> row = seekVisible(key);
     const bool past = !row;
     if (past)
-        row = lastVisible();
+        row = m_rows->last();
     if (!row)
         return false;
     moveTo(positionAt(std::move(row), Anchor::Centre), false, past);
@@ -981,12 +944,12 @@ bool TwwTable::ScanForward(TField* field, const std::function<ScanResult(const Q
         return false;
     const std::size_t column = std::size_t(field->m_column);
     const bool memo = field->DataType() == storage::FieldType::Memo;
-    const storage::Memos memos = memo || filterActive() ? storage::Memos::Load : storage::Memos::Skip;
+    const storage::Memos memos = memo ? storage::Memos::Load : m_rows->testMemos();
     storage::RowId from = m_current->id;
     for (;;) {
-        const std::vector<storage::Row> rows = m_table->after(from, FilterChunk, memos);
+        const std::vector<storage::Row> rows = m_table->after(from, TRowChooser::TestedChunk, memos);
         for (const storage::Row& row : rows) {
-            if (!accepts(row))
+            if (!m_rows->accepts(row))
                 continue;
             const storage::Value& value = row.values[column];
             const QByteArray bytes = value ? QByteArray(value->data(), qsizetype(value->size())) : QByteArray();
@@ -1003,7 +966,7 @@ bool TwwTable::ScanForward(TField* field, const std::function<ScanResult(const Q
             }
             }
         }
-        if (int(rows.size()) < FilterChunk)
+        if (int(rows.size()) < TRowChooser::TestedChunk)
             return false;
         from = rows.back().id;
     }
@@ -1107,21 +1070,23 @@ void TwwTable::focusField(TField* field)
 
 bool TwwTable::filterActive() const { return m_filtered && (m_onFilterRecord || m_view); }
 
-TFilterView* TwwTable::view() const
+void TwwTable::chooseRows()
 {
-    if (!m_view || !m_table)
-        return nullptr;
-    m_view->update(*m_table);
-    return m_view.get();
-}
-
-bool TwwTable::accepts(const storage::Row& row) const
-{
-    if (!filterActive())
-        return true;
-    if (TFilterView* kept = view(); kept && !kept->indexOf(row.id))
-        return false;
-    return filterAccepts(row);
+    if (!m_table) {
+        m_rows.reset();
+        return;
+    }
+    if (!filterActive()) {
+        m_rows = std::make_unique<TAllRows>(*m_table);
+        return;
+    }
+    TRowChooser::RowTest recordFilter;
+    if (m_onFilterRecord)
+        recordFilter = [this](const storage::Row& row) { return filterAccepts(row); };
+    if (m_view)
+        m_rows = std::make_unique<TKeptRows>(*m_table, *m_view, std::move(recordFilter));
+    else
+        m_rows = std::make_unique<TRecordFilterRows>(*m_table, std::move(recordFilter));
 }
 
 bool TwwTable::filterAccepts(const storage::Row& row) const
@@ -1139,109 +1104,18 @@ bool TwwTable::filterAccepts(const storage::Row& row) const
     return accept;
 }
 
-std::vector<storage::Row> TwwTable::collect(Direction direction, storage::RowId from, std::size_t count) const
-{
-    std::vector<storage::Row> out;
-    if (count == 0)
-        return out;
-    if (filterActive() && m_view)
-        return collectFromView(direction, from, count);
-    // A filter may look at any field, memos included.
-    const storage::Memos memos = filterActive() ? storage::Memos::Load : storage::Memos::Skip;
-    storage::RowId cursor = from;
-    while (out.size() < count) {
-        const int chunk = filterActive() ? FilterChunk : int(std::min<std::size_t>(count - out.size(), 1 << 20));
-        const std::vector<storage::Row> rows = direction == Direction::Forward
-                                                   ? m_table->after(cursor, chunk, memos)
-                                                   : m_table->before(cursor, chunk, memos);
-        for (const storage::Row& row : rows) {
-            if (accepts(row)) {
-                out.push_back(row);
-                if (out.size() == count)
-                    break;
-            }
-        }
-        if (rows.empty() || int(rows.size()) < chunk)
-            break;
-        cursor = rows.back().id;
-    }
-    return out;
-}
-
-std::vector<storage::Row> TwwTable::collectFromView(Direction direction, storage::RowId from, std::size_t count) const
-{
-    TFilterView* kept = view();
-    // Kept rows are read a batch at a time: the record filter may still
-    // refuse some, and then more are read.
-    constexpr std::size_t Batch = 32;
-    std::vector<storage::Row> out;
-    const bool forward = direction == Direction::Forward;
-    std::size_t next = 0;  // forward: the next index; backward: one past it
-    if (forward) {
-        next = kept->firstAfter(*m_table, from);
-    } else {
-        const std::optional<std::size_t> last = kept->lastBefore(*m_table, from);
-        next = last ? *last + 1 : 0;
-    }
-    while (out.size() < count && (forward ? next < kept->size() : next > 0)) {
-        const std::size_t take = std::min(Batch, std::max<std::size_t>(1, count - out.size()));
-        std::vector<storage::RowId> ids;
-        for (; ids.size() < take && (forward ? next < kept->size() : next > 0);)
-            ids.push_back(kept->at(forward ? next++ : --next));
-        for (storage::Row& row : m_table->readRows(ids, kept->memos())) {
-            if (out.size() < count && filterAccepts(row))
-                out.push_back(std::move(row));
-        }
-    }
-    return out;
-}
-
 std::optional<storage::Row> TwwTable::readFull(storage::RowId id) const
 {
     return m_table->read(id, storage::Memos::Load);
-}
-
-std::optional<storage::Row> TwwTable::firstVisible() const
-{
-    if (filterActive() && m_view) {
-        for (std::size_t i = 0; i < view()->size(); ++i) {
-            std::optional<storage::Row> row = readFull(m_view->at(i));
-            if (row && filterAccepts(*row))
-                return row;
-        }
-        return std::nullopt;
-    }
-    std::optional<storage::Row> row = m_table->first(storage::Memos::Load);
-    if (!row || accepts(*row))
-        return row;
-    std::vector<storage::Row> next = collect(Direction::Forward, row->id, 1);
-    return next.empty() ? std::nullopt : readFull(next.front().id);
-}
-
-std::optional<storage::Row> TwwTable::lastVisible() const
-{
-    if (filterActive() && m_view) {
-        for (std::size_t i = view()->size(); i-- > 0;) {
-            std::optional<storage::Row> row = readFull(m_view->at(i));
-            if (row && filterAccepts(*row))
-                return row;
-        }
-        return std::nullopt;
-    }
-    std::optional<storage::Row> row = m_table->last(storage::Memos::Load);
-    if (!row || accepts(*row))
-        return row;
-    std::vector<storage::Row> prior = collect(Direction::Backward, row->id, 1);
-    return prior.empty() ? std::nullopt : readFull(prior.front().id);
 }
 
 std::optional<storage::Row> TwwTable::currentOrNeighbour(storage::RowId id) const
 {
     if (std::optional<storage::Row> row = readFull(id))
         return row;
-    std::vector<storage::Row> next = collect(Direction::Forward, id, 1);
+    std::vector<storage::Row> next = m_rows->collect(Direction::Forward, id, 1);
     if (next.empty())
-        next = collect(Direction::Backward, id, 1);
+        next = m_rows->collect(Direction::Backward, id, 1);
     return next.empty() ? std::nullopt : readFull(next.front().id);
 }
 
@@ -1260,13 +1134,13 @@ TwwTable::Position TwwTable::positionAt(std::optional<storage::Row> row, Anchor 
     case Anchor::Keep: wantBefore = std::clamp(m_activeRecord + moved, 0, n - 1); break;
     }
     const storage::RowId id = position.current->id;
-    std::vector<storage::Row> before = collect(Direction::Backward, id, std::size_t(wantBefore));
-    std::vector<storage::Row> after = collect(Direction::Forward, id, std::size_t(n - 1) - before.size());
+    std::vector<storage::Row> before = m_rows->collect(Direction::Backward, id, std::size_t(wantBefore));
+    std::vector<storage::Row> after = m_rows->collect(Direction::Forward, id, std::size_t(n - 1) - before.size());
     // Near the end of the table the window fills up with rows before.
     const std::size_t missing = std::size_t(n - 1) - before.size() - after.size();
     if (missing > 0 && int(before.size()) == wantBefore) {
         const storage::RowId from = before.empty() ? id : before.back().id;
-        std::vector<storage::Row> more = collect(Direction::Backward, from, missing);
+        std::vector<storage::Row> more = m_rows->collect(Direction::Backward, from, missing);
         before.insert(before.end(), more.begin(), more.end());
     }
     position.rows.assign(before.rbegin(), before.rend());

@@ -64,6 +64,7 @@
 #include <vector>
 
 class TField;
+class TRowChooser;
 class TwwDataSource;
 
 enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
@@ -278,7 +279,6 @@ private:
     friend class TwwDataSource;
 
     enum class Anchor { Top, Bottom, Centre, Keep };
-    enum class Direction { Forward, Backward };
     // Where the cursor stands: the current row and the window of rows around it.
     struct Position {
         std::optional<storage::Row> current;
@@ -300,15 +300,11 @@ private:
     void checkRequiredFields();
 
     bool filterActive() const;
-    bool accepts(const storage::Row& row) const;
-    // The record filter alone, for a row the condition kept.
+    // Makes the chooser of visible rows that the open table, the filters
+    // and Filtered call for; none while closed. Run at every change of them.
+    void chooseRows();
+    // The record filter's verdict, with the fields reading `row`.
     bool filterAccepts(const storage::Row& row) const;
-    // The kept rows, up to date; nullptr without a condition.
-    TFilterView* view() const;
-    std::vector<storage::Row> collectFromView(Direction direction, storage::RowId from, std::size_t count) const;
-    std::vector<storage::Row> collect(Direction direction, storage::RowId from, std::size_t count) const;
-    std::optional<storage::Row> firstVisible() const;
-    std::optional<storage::Row> lastVisible() const;
     // The current row read again; a row gone meanwhile gives way to the next
     // visible row, or the previous one at the end.
     std::optional<storage::Row> currentOrNeighbour(storage::RowId id) const;
@@ -364,6 +360,8 @@ private:
     QString m_indexName;
 
     std::unique_ptr<storage::Table> m_table;
+    // Reads m_table and m_view: made after them and dropped before them.
+    std::unique_ptr<TRowChooser> m_rows;
     TDataSetState m_state = dsInactive;
     bool m_bof = true;
     bool m_eof = true;

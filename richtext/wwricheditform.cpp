@@ -132,16 +132,23 @@ void TwwRichEditForm::bindHandlers()
     onClick(ui->HighlightButton, &TwwRichEditForm::HighlightButtonClick);
     onClick(ui->ColorButton, &TwwRichEditForm::ColorButtonClick);
     onClick(ui->NewButton, &TwwRichEditForm::NewButtonClick);
-    onClick(ui->LoadButton1, &TwwRichEditForm::Load1Click);
-    onClick(ui->SaveAsButton, &TwwRichEditForm::SaveAs1Click);
-    onClick(ui->PrintButton, &TwwRichEditForm::Print1Click);
-    onClick(ui->FindButton, &TwwRichEditForm::Find1Click);
-    onClick(ui->UndoButton, &TwwRichEditForm::Undo1Click);
-    onClick(ui->RedoButton, &TwwRichEditForm::Redo1Click);
-    TwwCustomRichEdit* e = RichEdit1;
-    connectGuarded(ui->CutButton, &QToolButton::clicked, this, [e] { e->CutToClipboard(); });
-    connectGuarded(ui->CopyButton, &QToolButton::clicked, this, [e] { e->CopyToClipboard(); });
-    connectGuarded(ui->PasteButton, &QToolButton::clicked, this, [e] { e->PasteFromClipboard(); });
+
+    // A command with both a menu item and a tool button is one action, the
+    // menu item's: the button triggers it and follows whether it is
+    // enabled, so that the refresh enables each command once. The button
+    // is not given the action as its default action, which would put the
+    // item's caption and tooltip on a button that has a picture and its own
+    // hint instead. The bullet button stays apart from BulletStyle1: beside
+    // highlighted text the button shows up while the item stays checked.
+    const std::pair<QAction*, QToolButton*> commands[] = {
+        {ui->Load1, ui->LoadButton1}, {ui->SaveAs1, ui->SaveAsButton}, {ui->Print1, ui->PrintButton},
+        {ui->Find1, ui->FindButton},  {ui->Cut1, ui->CutButton},       {ui->Copy1, ui->CopyButton},
+        {ui->Paste1, ui->PasteButton}, {ui->Undo1, ui->UndoButton},    {ui->Redo1, ui->RedoButton}};
+    for (const auto& [action, button] : commands) {
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        button->setEnabled(action->isEnabled());
+        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    }
 
     const auto onItem = [this](QAction* a, void (TwwRichEditForm::*handler)()) {
         connectGuarded(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -166,6 +173,7 @@ void TwwRichEditForm::bindHandlers()
     onItem(ui->BulletStyle1, &TwwRichEditForm::BulletStyle1Click);
     onItem(ui->Paragraph1, &TwwRichEditForm::Paragraph1Click);
     onItem(ui->Tabs1, &TwwRichEditForm::Tabs1Click);
+    TwwCustomRichEdit* e = RichEdit1;
     connectGuarded(ui->Cut1, &QAction::triggered, this, [e] { e->CutToClipboard(); });
     connectGuarded(ui->Copy1, &QAction::triggered, this, [e] { e->CopyToClipboard(); });
     connectGuarded(ui->Paste1, &QAction::triggered, this, [e] { e->PasteFromClipboard(); });
@@ -518,20 +526,15 @@ void TwwRichEditForm::RichEdit1SelectionChange()
     const bool selected = RichEdit1->selLength() > 0;
     const bool hasText = RichEdit1->textLength() > 0;
     const bool paste = RichEdit1->PasteAllowed() && !readOnly;
+    // The buttons of these commands follow their menu items.
     ui->Paste1->setEnabled(paste);
-    ui->PasteButton->setEnabled(paste);
     ui->Undo1->setEnabled(RichEdit1->canUndo());
-    ui->UndoButton->setEnabled(RichEdit1->canUndo());
     ui->Redo1->setEnabled(RichEdit1->canRedo());
-    ui->RedoButton->setEnabled(RichEdit1->canRedo());
     ui->Cut1->setEnabled(selected && !readOnly);
-    ui->CutButton->setEnabled(selected && !readOnly);
     ui->Clear1->setEnabled(selected && !readOnly);
     ui->Copy1->setEnabled(selected);
-    ui->CopyButton->setEnabled(selected);
     ui->SelectAll1->setEnabled(hasText);
     ui->Find1->setEnabled(hasText);
-    ui->FindButton->setEnabled(hasText);
     ui->FindNext1->setEnabled(!RichEdit1->LastSearchText().isEmpty());
     ui->Replace1->setEnabled(hasText && !readOnly);
     Ruler->UpdateMarkers();

@@ -13,7 +13,8 @@
 // Ctrl+Z undoes one step when Z is released. The bars, menu items and ruler
 // follow the text control's notifications of a moved cursor or selection,
 // a changed format and a changed text, and every opening of the Edit menu
-// (RichEdit1SelectionChange).
+// (RichEdit1SelectionChange). A command with both a menu item and a tool
+// button is the menu item's action, which the button triggers and follows.
 //
 // Its layout, captions and hints are the .ui's; a hint is "short | long":
 // the short part is the tooltip, the long one shows in the status bar.

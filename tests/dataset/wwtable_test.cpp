@@ -460,6 +460,99 @@ TEST(Filters, AFilterOnTheMemoSeesTheMemo)
     EXPECT_EQ(t->RecordCount(), 1);
 }
 
+// The same rows hidden three ways: by a record filter alone, by a filter
+// condition alone (whose kept rows count and number themselves), and by a
+// condition with a record filter on top. The cursor must show the same rows,
+// in the same order and with the same numbers, whichever way chose them.
+namespace {
+
+enum class HideBy { RecordFilter, Condition, ConditionAndRecordFilter };
+
+bool hiddenTitle(const std::string& title) { return title == "A" || title == "C" || title == "D" || title == "H"; }
+
+class HiddenRows : public ::testing::TestWithParam<HideBy> {
+protected:
+    static void hide(TwwTable* t, HideBy way)
+    {
+        if (way != HideBy::Condition)
+            t->setOnFilterRecord([way](TwwTable* table, bool& accept) {
+                // On top of a condition the record filter passes what is
+                // left, so that both must agree for a row to show.
+                accept = way == HideBy::ConditionAndRecordFilter || !hiddenTitle(CursorFixture::title(table));
+            });
+        if (way != HideBy::RecordFilter)
+            t->setFilterCondition(
+                [](const std::vector<storage::Value>& values) { return !hiddenTitle(values[0].value_or("")); });
+    }
+};
+
+}  // namespace
+
+TEST_P(HiddenRows, ShowTheSameRowsWhicheverWayChoseThem)
+{
+    CursorFixture f;
+    f.createTable({"A", "B", "C", "D", "E", "F", "G", "H"});
+    TwwTable* t = f.makeTable();
+    t->setBufferCount(3);
+    hide(t, GetParam());
+    t->setFiltered(true);
+    t->Open();
+
+    EXPECT_EQ(t->RecordCount(), 4);
+    std::vector<std::string> forward;
+    std::vector<std::int64_t> numbers;
+    for (; !t->Eof(); t->Next()) {
+        forward.push_back(CursorFixture::title(t));
+        numbers.push_back(t->RecNo());
+    }
+    EXPECT_THAT(forward, ElementsAre("B", "E", "F", "G"));
+    EXPECT_THAT(numbers, ElementsAre(1, 2, 3, 4));
+    std::vector<std::string> backward;
+    for (t->Last(); !t->Bof(); t->Prior())
+        backward.push_back(CursorFixture::title(t));
+    EXPECT_THAT(backward, ElementsAre("G", "F", "E", "B"));
+
+    // Moves past either end stop at the last shown row on the way.
+    t->First();
+    EXPECT_EQ(t->MoveBy(10), 3);
+    EXPECT_EQ(CursorFixture::title(t), "G");
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->MoveBy(-2), -2);
+    EXPECT_EQ(CursorFixture::title(t), "E");
+
+    t->setRecNo(3);
+    EXPECT_EQ(CursorFixture::title(t), "F");
+    t->setRecNo(5);  // past the last: the cursor stays
+    EXPECT_EQ(CursorFixture::title(t), "F");
+    std::string window;
+    for (const storage::Row& row : t->BufferRows())
+        window += row.values[0].value_or("_");
+    EXPECT_EQ(window, "EFG");
+
+    // A row going makes the next shown one current, and the numbers close up.
+    t->setRecNo(2);
+    t->Delete();
+    EXPECT_EQ(CursorFixture::title(t), "F");
+    EXPECT_EQ(t->RecNo(), 2);
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_TRUE(t->Locate(QStringLiteral("Titulo"), {QStringLiteral("G")}));
+    EXPECT_FALSE(t->Locate(QStringLiteral("Titulo"), {QStringLiteral("H")}));
+
+    t->setFiltered(false);
+    EXPECT_EQ(t->RecordCount(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HiddenRows,
+                         ::testing::Values(HideBy::RecordFilter, HideBy::Condition, HideBy::ConditionAndRecordFilter),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case HideBy::RecordFilter: return std::string("RecordFilter");
+                             case HideBy::Condition: return std::string("Condition");
+                             case HideBy::ConditionAndRecordFilter: return std::string("ConditionAndRecordFilter");
+                             }
+                             return std::string();
+                         });
+
 TEST(RowNumbers, CountAndNumberFollowTheTableOrder)
 {
     CursorFixture f;

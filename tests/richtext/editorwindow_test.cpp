@@ -469,6 +469,51 @@ TEST_F(EditorWindowTest, TheBarsFollowChangesMadeOnTheControlItself)
     });
 }
 
+// A command with a menu item and a tool button is one command: the button
+// runs the item's action and is enabled with it, and keeps its own picture,
+// hint and name, without a caption.
+TEST_F(EditorWindowTest, AButtonRunsItsMenuItemsCommandAndIsEnabledWithIt)
+{
+    withEditor(source, [](TwwRichEditForm& form, Ui::TwwRichEditForm& ui) {
+        const struct {
+            QAction* item;
+            QToolButton* button;
+            const char* tooltip;
+        } commands[] = {{ui.Load1, ui.LoadButton1, "Load"}, {ui.SaveAs1, ui.SaveAsButton, "Save As"},
+                        {ui.Print1, ui.PrintButton, "Print"}, {ui.Find1, ui.FindButton, "Find"},
+                        {ui.Cut1, ui.CutButton, "Cut"},       {ui.Copy1, ui.CopyButton, "Copy"},
+                        {ui.Paste1, ui.PasteButton, "Paste"}, {ui.Undo1, ui.UndoButton, "Undo"},
+                        {ui.Redo1, ui.RedoButton, "Redo"}};
+        for (const auto& c : commands) {
+            const std::string name = c.button->objectName().toStdString();
+            for (bool enabled : {false, true, false}) {
+                c.item->setEnabled(enabled);
+                EXPECT_EQ(c.button->isEnabled(), enabled) << name;
+            }
+            EXPECT_TRUE(c.button->text().isEmpty()) << name;
+            EXPECT_FALSE(c.button->icon().isNull()) << name;
+            EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.tooltip)) << name;
+            EXPECT_EQ(c.button->accessibleName(), QString::fromLatin1(c.tooltip)) << name;
+        }
+
+        // The buttons of the edit commands run them (the others open dialogs).
+        TwwCustomRichEdit& text = *form.RichEdit1;
+        form.RichEdit1SelectionChange();
+        text.setSelection(0, 4);
+        const QString word = text.selectedPlainText();
+        ui.CutButton->click();
+        EXPECT_EQ(text.selLength(), 0);
+        EXPECT_FALSE(text.text().startsWith(word));
+        ui.UndoButton->click();
+        EXPECT_TRUE(text.text().startsWith(word));
+        ui.RedoButton->click();
+        EXPECT_FALSE(text.text().startsWith(word));
+        ui.PasteButton->click();
+        EXPECT_TRUE(text.text().startsWith(word));
+        form.done(QDialog::Rejected);
+    });
+}
+
 TEST_F(EditorWindowTest, TheColourMenuOffersSeventeenColours)
 {
     withEditor(source, [](TwwRichEditForm& form, Ui::TwwRichEditForm&) {
