@@ -69,8 +69,19 @@ PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db,
 
 PostgresTable::~PostgresTable()
 {
-    // Closing the connection ends the session: its locks and any grouped
-    // writes not committed go with it.
+    // Closing the connection ends the session, and its locks and grouped
+    // writes not committed with it, but the server notices a moment later:
+    // the locks are let go first, so that they are free once the table is
+    // closed.
+    if (!m_held.empty() || m_grouped) {
+        try {
+            if (m_grouped && m_db->generation() == m_groupConnection && m_db->inTransaction())
+                m_db->exec("ROLLBACK");
+            m_db->exec("SELECT pg_advisory_unlock_all()");
+        } catch (const EngineError&) {
+            // A connection already gone took them with it.
+        }
+    }
 }
 
 std::vector<std::string> PostgresTable::place() const { return {"Server: " + m_server, "Table: " + m_qualified}; }
@@ -94,7 +105,9 @@ void PostgresTable::retake()
 
 std::string PostgresTable::selectList(Memos memos) const
 {
-    std::string out = "tess_id, tess_pos::text";
+    // The place as text under a name of its own: ORDER BY tess_pos would
+    // otherwise sort by the text of an output column of the same name.
+    std::string out = "tess_id, tess_pos::text AS tess_place";
     for (const FieldDef& f : m_schema.fields)
         out += ", " + (memos == Memos::Skip && f.type == FieldType::Memo ? std::string("NULL::bytea")
                                                                          : PgLayout::quoted(f.name));
@@ -306,10 +319,12 @@ std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
 {
     if (field < 0 || std::size_t(field) >= m_schema.fields.size())
         fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
-    // octet_length of a value kept apart (TOAST) reads its header, not the value.
-    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" +
-                                      PgLayout::quoted(m_schema.fields[std::size_t(field)].name) + "), 0) FROM " +
-                                      m_qualified + " WHERE tess_id = $1",
+    // octet_length of a value kept apart (TOAST) reads its header, not the
+    // value; an integer's size is that of its decimal text.
+    const FieldDef& def = m_schema.fields[std::size_t(field)];
+    const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
+    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+                                      " WHERE tess_id = $1",
                                   {std::to_string(id)});
     if (r.rows() == 0)
         return std::nullopt;
