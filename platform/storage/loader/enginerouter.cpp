@@ -116,18 +116,29 @@ std::vector<std::string> EngineRouter::checkTable(const std::string& databaseNam
     return either([&](Engine& e) { return e.checkTable(databaseName, tableName); });
 }
 
-void EngineRouter::addPassword(const std::string& password) { cipher().addPassword(password); }
+// A password given during the run may be a protected table's or a
+// server's: the server engine, once a server was reached, knows it too.
+void EngineRouter::addPassword(const std::string& password)
+{
+    cipher().addPassword(password);
+    if (m_server)
+        m_server->addPassword(password);
+}
 
 void EngineRouter::removePassword(const std::string& password)
 {
     if (m_cipher)
         m_cipher->removePassword(password);
+    if (m_server)
+        m_server->removePassword(password);
 }
 
 void EngineRouter::removeAllPasswords()
 {
     if (m_cipher)
         m_cipher->removeAllPasswords();
+    if (m_server)
+        m_server->removeAllPasswords();
 }
 
 bool EngineRouter::tableProtected(const std::string& databaseName, const std::string& tableName) const

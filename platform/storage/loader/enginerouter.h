@@ -10,7 +10,8 @@
 // cipher library is loaded at the first protected table or the first
 // password, and a call about a table goes to it when the plain library
 // answers that the table is protected (InsufficientRights). Passwords are
-// known to the cipher library alone.
+// known to the cipher library, and to the server engine once it is loaded
+// (a server that asks for a password answers InsufficientRights too).
 #include "platform/storage/common/storage.h"
 
 #include <string>

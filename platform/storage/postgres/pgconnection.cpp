@@ -63,7 +63,8 @@ void PgConnection::connect()
         for (const std::string& password : *m_passwords) {
             PQfinish(conn);
             conn = attempt(password.c_str());
-            if (!conn || PQstatus(conn) == CONNECTION_OK || !PQconnectionNeedsPassword(conn))
+            // A wrong password is told as a password used; try the next one.
+            if (!conn || PQstatus(conn) == CONNECTION_OK || !PQconnectionUsedPassword(conn))
                 break;
         }
     }

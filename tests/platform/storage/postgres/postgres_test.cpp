@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <functional>
 
 using namespace storage;
@@ -459,6 +460,51 @@ TEST_F(ServerTableTest, AnotherProgramsWritesMoveTheDataVersion)
     EXPECT_NE(table->dataVersion(), inserted);
     EXPECT_EQ(title(table->first()), "B");
     EXPECT_EQ(engine().checkTable("Turma", "T.DB"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A role the server asks a password of, through the program's way of
+// giving passwords: the engine's passwords of the run.
+TEST(ServerPasswordTest, AServerThatAsksForAPasswordTakesOneGivenDuringTheRun)
+{
+    pgtest::Database db;
+    TempDir dir;
+    const std::string role = "professora_" + db.name();
+    db.sql("CREATE ROLE " + role + " LOGIN PASSWORD 'giz-e-lousa'; GRANT ALL ON DATABASE " + db.name() + " TO " + role +
+           "; GRANT CREATE ON SCHEMA public TO " + role);
+    // Asked of this role alone, so that the other tests on the server go on.
+    const std::string hba = db.server().dataDir() + "/pg_hba.conf";
+    std::string rules;
+    {
+        std::ifstream in(hba);
+        std::stringstream text;
+        text << in.rdbuf();
+        rules = text.str();
+    }
+    std::ofstream(hba) << "local all " << role << " scram-sha-256\n" << rules;
+    db.sql("SELECT pg_reload_conf()");
+    ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+    std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTurma=" << db.uriAs(role) << "\n";
+    Engine& engine = Engine::instance();
+    const EngineError asked = errorOf([&] { engine.tableExists("Turma", "T.DB"); });
+    EXPECT_EQ(asked.code(), code::InsufficientRights);
+    EXPECT_EQ(asked.text(), "Insufficient rights: the server asks for a password");
+    engine.addPassword("errada");
+    EXPECT_EQ(errorOf([&] { engine.tableExists("Turma", "T.DB"); }).code(), code::InsufficientRights);
+    engine.addPassword("giz-e-lousa");
+    engine.createTable("Turma", "T.DB", textsLikeSchema());
+    EXPECT_TRUE(engine.tableExists("Turma", "T.DB"));
+    engine.removeAllPasswords();
+    const EngineError again = errorOf([&] { engine.openTable("Turma", "T.DB", OpenMode::ReadWrite); });
+    EXPECT_EQ(again.code(), code::InsufficientRights);
+    EXPECT_EQ(again.message().find("giz"), std::string::npos);
+    std::ofstream(hba) << rules;
+    db.sql("SELECT pg_reload_conf()");
+    db.sql("DROP OWNED BY " + role);
+    ::unsetenv("TESSALIND_ENGINE_CONFIG");
 }
 
 }  // namespace
