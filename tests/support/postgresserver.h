@@ -353,6 +353,22 @@ public:
     }
     Server& server() const { return m_server; }
 
+    // A role of this database's own that may do anything in it, of which
+    // the server asks `password` (scram-sha-256) on the socket; the other
+    // roles keep trust. Its name.
+    std::string roleWithPassword(const std::string& password) const
+    {
+        const std::string role = "professora_" + m_name;
+        sql("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'; GRANT ALL ON DATABASE " + m_name + " TO " +
+            role);
+        const std::string hba = m_server.dataDir() + "/pg_hba.conf";
+        std::stringstream rules;
+        rules << std::ifstream(hba).rdbuf();
+        std::ofstream(hba) << "local all " << role << " scram-sha-256\n" << rules.str();
+        sql("SELECT pg_reload_conf()");
+        return role;
+    }
+
 private:
     Server& m_server;
     std::string m_name;

@@ -71,16 +71,14 @@ PostgresTable::~PostgresTable()
 {
     // Closing the connection ends the session, and its locks and grouped
     // writes not committed with it, but the server notices a moment later:
-    // the locks are let go first, so that they are free once the table is
-    // closed.
-    if (!m_held.empty() || m_grouped) {
-        try {
-            if (m_grouped && m_db->generation() == m_groupConnection && m_db->inTransaction())
-                m_db->exec("ROLLBACK");
-            m_db->exec("SELECT pg_advisory_unlock_all()");
-        } catch (const EngineError&) {
-            // A connection already gone took them with it.
-        }
+    // the locks (the rows' and the mark of this opening) are let go first,
+    // so that they are free once the table is closed.
+    try {
+        if (m_grouped && m_db->generation() == m_groupConnection && m_db->inTransaction())
+            m_db->exec("ROLLBACK");
+        m_db->exec("SELECT pg_advisory_unlock_all()");
+    } catch (const EngineError&) {
+        // A connection already gone took them with it.
     }
 }
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <functional>
 
 using namespace storage;
@@ -472,20 +471,7 @@ TEST(ServerPasswordTest, AServerThatAsksForAPasswordTakesOneGivenDuringTheRun)
 {
     pgtest::Database db;
     TempDir dir;
-    const std::string role = "professora_" + db.name();
-    db.sql("CREATE ROLE " + role + " LOGIN PASSWORD 'giz-e-lousa'; GRANT ALL ON DATABASE " + db.name() + " TO " + role +
-           "; GRANT CREATE ON SCHEMA public TO " + role);
-    // Asked of this role alone, so that the other tests on the server go on.
-    const std::string hba = db.server().dataDir() + "/pg_hba.conf";
-    std::string rules;
-    {
-        std::ifstream in(hba);
-        std::stringstream text;
-        text << in.rdbuf();
-        rules = text.str();
-    }
-    std::ofstream(hba) << "local all " << role << " scram-sha-256\n" << rules;
-    db.sql("SELECT pg_reload_conf()");
+    const std::string role = db.roleWithPassword("giz-e-lousa");
     ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
     std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTurma=" << db.uriAs(role) << "\n";
     Engine& engine = Engine::instance();
@@ -501,9 +487,6 @@ TEST(ServerPasswordTest, AServerThatAsksForAPasswordTakesOneGivenDuringTheRun)
     const EngineError again = errorOf([&] { engine.openTable("Turma", "T.DB", OpenMode::ReadWrite); });
     EXPECT_EQ(again.code(), code::InsufficientRights);
     EXPECT_EQ(again.message().find("giz"), std::string::npos);
-    std::ofstream(hba) << rules;
-    db.sql("SELECT pg_reload_conf()");
-    db.sql("DROP OWNED BY " + role);
     ::unsetenv("TESSALIND_ENGINE_CONFIG");
 }
 

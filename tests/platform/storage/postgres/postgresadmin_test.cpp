@@ -93,4 +93,22 @@ TEST_F(PostgresAdminTest, ATeacherMakesALibraryOnTheServerAndFillsIt)
     EXPECT_THAT(blank.err, HasSubstr("--title must have a value"));
 }
 
+TEST_F(PostgresAdminTest, TheServersPasswordIsAskedForAndNeverShown)
+{
+    const std::string role = db.roleWithPassword("giz-e-lousa");
+    ASSERT_EQ(admin("alias set Turma '" + db.uriAs(role) + "'").status, 0);
+    std::ofstream(dir.file("password")) << "giz-e-lousa\n";
+    const Result created = admin("table create Turma Memorizar.DB <" + dir.file("password"));
+    EXPECT_EQ(created.status, 0) << created.err;
+    const Result added = admin("text add Turma Memorizar.DB --title T --author A --subject S --first-line F --text " +
+                               dir.file("poema.rtf") + " <" + dir.file("password"));
+    EXPECT_EQ(added.status, 0) << added.err;
+    std::ofstream(dir.file("wrong")) << "errada\n";
+    const Result refused = admin("text list Turma Memorizar.DB <" + dir.file("wrong"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Insufficient rights: the server asks for a password\nAlias: Turma\n"));
+    EXPECT_EQ(refused.err.find("errada"), std::string::npos);
+    EXPECT_EQ(admin("text list Turma Memorizar.DB <" + dir.file("password")).out.substr(0, 4), "1\tT\t");
+}
+
 }  // namespace
