@@ -51,16 +51,20 @@ inline const char* serverFile()
 #endif
 }
 
+// The binaries of the newest version installed (a folder named by its
+// major version).
 inline std::string binDirectory()
 {
     std::string best;
+    int bestVersion = -1;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
         const std::string bin = (entry.path() / "bin").string();
-        if (std::filesystem::exists(bin + "/initdb") &&
-            (best.empty() || std::stoi(entry.path().filename().string()) >
-                                 std::stoi(std::filesystem::path(best).parent_path().filename().string())))
+        const int version = std::atoi(entry.path().filename().c_str());
+        if (version > bestVersion && std::filesystem::exists(bin + "/initdb")) {
             best = bin;
+            bestVersion = version;
+        }
     }
     if (best.empty())
         throw std::runtime_error("PostgreSQL's server is not installed (Debian's package postgresql): "
