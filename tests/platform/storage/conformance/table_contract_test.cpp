@@ -4,6 +4,7 @@
 // schema recorded, grouped writes. Each test runs on a table in a
 // directory (the local engine) and on one on the tests' PostgreSQL server.
 #include "platform/storage/common/storage.h"
+#include "tests/platform/storage/errorof.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 
@@ -39,17 +40,6 @@ std::vector<Value> row(const std::string& title, const std::string& author = "a"
                        const Value& year = std::nullopt)
 {
     return {title, author, text, year};
-}
-
-EngineError errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EngineError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return EngineError(0, "none");
 }
 
 class TableContract : public ::testing::TestWithParam<Driver> {

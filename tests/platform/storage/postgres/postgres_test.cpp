@@ -3,6 +3,7 @@
 // between programs, read rights, a lost connection, and errors that name
 // the alias, the server and the table but never a password.
 #include "platform/storage/common/storage.h"
+#include "tests/platform/storage/errorof.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 
@@ -34,17 +35,6 @@ std::vector<Value> row(const std::string& title, const Value& author = std::null
                        const Value& year = std::nullopt)
 {
     return {title, author, text, year};
-}
-
-EngineError errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EngineError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return EngineError(0, "none");
 }
 
 // An alias "Turma" over a database of the test's own.
