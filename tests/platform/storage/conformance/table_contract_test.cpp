@@ -4,7 +4,7 @@
 // schema recorded, grouped writes. Each test runs on a table in a
 // directory (the local engine) and on one on the tests' PostgreSQL server.
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/errorof.h"
+#include "tests/platform/storage/common/errorof.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 

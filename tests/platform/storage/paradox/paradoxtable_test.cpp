@@ -5,7 +5,7 @@
 // kind with the error it gives.
 #include "platform/storage/paradox/paradoxtable.h"
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/errorof.h"
+#include "tests/platform/storage/common/errorof.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 #include "tests/support/tempdir.h"
 

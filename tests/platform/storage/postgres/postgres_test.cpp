@@ -3,7 +3,7 @@
 // between programs, read rights, a lost connection, and errors that name
 // the alias, the server and the table but never a password.
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/errorof.h"
+#include "tests/platform/storage/common/errorof.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 
