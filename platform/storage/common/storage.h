@@ -252,9 +252,12 @@ public:
                                         LocateOptions options,
                                         std::optional<RowId> after = std::nullopt) const = 0;
 
-    // Writes. A string longer than its field, a memo or integer that is not
-    // valid, a required field without a value is NOT checked here: required
-    // fields are the cursor's business; too long strings raise ValueTooLong.
+    // Writes. A string longer than its field raises ValueTooLong; a string
+    // that is not UTF-8 or holds a line break, an integer that is not a
+    // whole number, InvalidValue (RowValues). A required field without a
+    // value is the cursor's business, which checks it first; a table on a
+    // server refuses it too (InvalidValue), as its columns say, so that no
+    // other client of the server stores such a row either.
     // `before` nullopt appends at the end.
     virtual RowId insert(std::optional<RowId> before, const std::vector<Value>& values) = 0;
     virtual void update(RowId id, const std::vector<Value>& values) = 0;  // RowDeleted, RowLocked
