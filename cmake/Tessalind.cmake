@@ -17,14 +17,22 @@ endmacro()
 # tess_add_test(NAME name LABEL unit|gui|interop SOURCES ... LIBS ...)
 # One GoogleTest executable; every test in it becomes a ctest test with the
 # label, run headless.
+# With POSTGRES the tests use the PostgreSQL server ctest starts for them
+# (tests/support/postgresserver.h, the fixture "postgres").
 function(tess_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tess_testmain)
+  set(fixture)
+  if(T_POSTGRES)
+    set(fixture FIXTURES_REQUIRED postgres)
+    target_compile_definitions(${T_NAME} PRIVATE TESS_PG_SERVER_FILE="${TESS_PG_SERVER_FILE}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ${fixture})
   # Paths a test needs are compiled in: a list in ENVIRONMENT would be split
   # into separate properties on its way through test discovery.
   target_compile_definitions(${T_NAME} PRIVATE TESS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,6 +1,9 @@
 // The engine's configuration file: any bytes either parse or raise the
 // engine's error, and what parses is written back and read again unchanged.
+// Any bytes taken as a server's address show without a password, and
+// showing them again changes nothing.
 #include "platform/storage/common/engineconfig.h"
+#include "platform/storage/common/serveraddress.h"
 #include "platform/storage/common/storage.h"
 
 #include <cstdint>
@@ -10,6 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const std::string& place : {text, "postgresql://" + text}) {
+        const std::string shown = storage::ServerAddress::shown(place);
+        if (storage::ServerAddress::hasPassword(shown) || storage::ServerAddress::shown(shown) != shown)
+            std::abort();
+    }
     storage::EngineConfig config;
     try {
         config = storage::EngineConfig::parse(text, "fuzz.ini");

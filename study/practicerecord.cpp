@@ -65,9 +65,13 @@ std::vector<std::size_t> columnsOf(const storage::Table& table, const TableSchem
     const std::vector<FieldDef>& fields = table.schema().fields;
     for (const FieldDef& w : wanted.fields) {
         const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) { return f.name == w.name; });
-        if (it == fields.end() || it->type != w.type)
-            throw Exception("the practice record " + table.path() + " is not one this program made: it has no field " +
-                            w.name + " of the right type");
+        if (it == fields.end() || it->type != w.type) {
+            std::string place;
+            for (const std::string& line : table.place())
+                place += (place.empty() ? "" : ", ") + line;
+            throw Exception("the practice record " + table.name() + " (" + place +
+                            ") is not one this program made: it has no field " + w.name + " of the right type");
+        }
         columns.push_back(std::size_t(it - fields.begin()));
     }
     return columns;

@@ -1,7 +1,9 @@
 #pragma once
-// A texts-like table in a fresh directory reached through an alias of its own,
-// a table component over it with the five fields of a text, and a recorder of
-// every notification the component and its data source give, in order.
+// A texts-like table in a fresh directory reached through an alias of its own
+// (or, for the server's driver, in a fresh database of the tests' PostgreSQL
+// server), a table component over it with the five fields of a text, and a
+// recorder of every notification the component and its data source give, in
+// order.
 //
 // The engine reads its configuration at every call, so each fixture points
 // TESSALIND_ENGINE_CONFIG at a file of its own before touching the engine.
@@ -12,6 +14,7 @@
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "platform/storage/common/storage.h"
+#include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 
 #include <QString>
@@ -77,15 +80,33 @@ private:
     TwwTable* m_table;
 };
 
+// Where the table lives: a directory, or a server.
+enum class StorageDriver { Local, Postgres };
+
+inline std::string driverName(StorageDriver driver)
+{
+    return driver == StorageDriver::Local ? "local" : "postgresql";
+}
+
 class CursorFixture {
 public:
-    CursorFixture()
+    explicit CursorFixture(StorageDriver driver = StorageDriver::Local)
     {
         static int serial = 0;
         m_alias = "Testes" + std::to_string(++serial);
+        std::string place = m_dir.path();
+        if (driver == StorageDriver::Postgres) {
+            m_server = std::make_unique<pgtest::Database>();
+            place = m_server->uri();
+        }
         const std::string config = m_dir.file("engine.ini");
-        std::ofstream(config) << "[Aliases]\n" << m_alias << "=" << m_dir.path() << "\n";
+        std::ofstream(config) << "[Aliases]\n" << m_alias << "=" << place << "\n";
         ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
+    }
+    ~CursorFixture()
+    {
+        // The component's connection goes before its database.
+        destroyTable();
     }
 
     static storage::TableSchema textSchema()
@@ -201,6 +222,7 @@ public:
 
 private:
     TempDir m_dir;
+    std::unique_ptr<pgtest::Database> m_server;
     std::string m_alias;
     std::unique_ptr<TwwTable> m_table;
     std::unique_ptr<TwwDataSource> m_source;

@@ -23,7 +23,7 @@ public:
     static constexpr const char* kMessage = "Disk I/O error while reading the table";
 
     const std::string& name() const override { return m_table->name(); }
-    const std::string& path() const override { return m_table->path(); }
+    std::vector<std::string> place() const override { return m_table->place(); }
     bool readOnly() const override { return m_table->readOnly(); }
     const storage::TableSchema& schema() const override { return m_table->schema(); }
     std::int64_t rowCount() const override { return reading(), m_table->rowCount(); }

@@ -2,7 +2,8 @@
 // the notifications it fires in the order the controls rely on: the table's
 // before- and after- events, and what the data source tells its controls
 // (state, data, field changes). Each case starts from a fresh table of three
-// texts A, B, C (or none) with the cursor placed by its setup.
+// texts A, B, C (or none) with the cursor placed by its setup, in a directory
+// and on a server.
 #include "tests/dataset/cursorfixture.h"
 
 #include <gmock/gmock.h>
@@ -224,14 +225,14 @@ const std::map<std::string, EndFlags> endFlags = {
     {"OpenEmptyTable", {true, true}},
 };
 
-class NotificationOrder : public ::testing::TestWithParam<OrderCase> {};
+class NotificationOrder : public ::testing::TestWithParam<std::tuple<OrderCase, StorageDriver>> {};
 
 }  // namespace
 
 TEST_P(NotificationOrder, FollowsTheOperationsSteps)
 {
-    const OrderCase& c = GetParam();
-    CursorFixture fixture;
+    const OrderCase& c = std::get<0>(GetParam());
+    CursorFixture fixture(std::get<1>(GetParam()));
     TwwTable* table = fixture.openOn(c.rows);
     c.setup(table);
     fixture.recorder().take();
@@ -247,5 +248,12 @@ TEST_P(NotificationOrder, FollowsTheOperationsSteps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, NotificationOrder, ::testing::ValuesIn(orderCases),
-                         [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+// On every driver: the order is the table component's, whichever engine
+// keeps the rows.
+INSTANTIATE_TEST_SUITE_P(Operations, NotificationOrder,
+                         ::testing::Combine(::testing::ValuesIn(orderCases),
+                                            ::testing::Values(StorageDriver::Local, StorageDriver::Postgres)),
+                         [](const ::testing::TestParamInfo<std::tuple<OrderCase, StorageDriver>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    driverName(std::get<1>(info.param));
+                         });

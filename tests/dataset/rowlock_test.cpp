@@ -1,36 +1,47 @@
 // A row one program edits cannot be edited by another, through the record
-// cursor on both sides.
+// cursor on both sides, in a directory and on a server.
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
 #include "platform/storage/common/storage.h"
+#include "tests/dataset/cursorfixture.h"
+#include "tests/support/postgresserver.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <memory>
 
 namespace {
 
-class RowLockTest : public ::testing::Test {
+class RowLockTest : public ::testing::TestWithParam<StorageDriver> {
 protected:
     void SetUp() override
     {
+        database = dir.path();
+        if (GetParam() == StorageDriver::Postgres) {
+            server = std::make_unique<pgtest::Database>();
+            database = server->uri();
+        }
         storage::Engine& engine = storage::Engine::instance();
-        engine.createTable(dir.path(), "Memorizar.DB", TextsTable::schema());
-        auto t = engine.openTable(dir.path(), "Memorizar.DB", storage::OpenMode::ReadWrite);
+        engine.createTable(database, "Memorizar.DB", TextsTable::schema());
+        auto t = engine.openTable(database, "Memorizar.DB", storage::OpenMode::ReadWrite);
         first = t->insert(std::nullopt, {"Um", "A", "S", "L", "x"});
         t->insert(std::nullopt, {"Dois", "A", "S", "L", "y"});
-        table.reset(TextsTable::make(nullptr, QStringLiteral("TabMemoria"), QString::fromStdString(dir.path()),
+        table.reset(TextsTable::make(nullptr, QStringLiteral("TabMemoria"), QString::fromStdString(database),
                                      QStringLiteral("Memorizar.DB")));
         table->Open();
     }
+    void TearDown() override { table.reset(); }
     // Another process tries to edit the row; its answer: "locked" or "error CODE".
     std::string otherProcessEdits(storage::RowId id)
     {
-        const std::string command = std::string(TESS_STORAGE_PROBE) + " edit '" + dir.path() + "' Memorizar.DB " +
+        const std::string command = std::string(TESS_STORAGE_PROBE) + " edit '" + database + "' Memorizar.DB " +
                                     std::to_string(id);
         FILE* pipe = ::popen(command.c_str(), "r");
         char line[128] = {0};
@@ -44,12 +55,31 @@ protected:
         return answer;
     }
 
+    // What a program that was killed held is free once the engine has
+    // noticed: at once on a directory, a moment later on a server, whose
+    // connection of that program closes as it dies.
+    static void onceNoticed(const std::function<void()>& step)
+    {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                step();
+                return;
+            } catch (const storage::EngineError& e) {
+                if (e.code() != storage::code::RowLocked || attempt == 100)
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     TempDir dir;
+    std::unique_ptr<pgtest::Database> server;
+    std::string database;
     std::unique_ptr<TwwTable> table;
     storage::RowId first = 0;
 };
 
-TEST_F(RowLockTest, TheRowInEditStateIsLockedUntilPostCancelOrClose)
+TEST_P(RowLockTest, TheRowInEditStateIsLockedUntilPostCancelOrClose)
 {
     table->Edit();
     EXPECT_EQ(otherProcessEdits(first), "error 2901");
@@ -67,7 +97,7 @@ TEST_F(RowLockTest, TheRowInEditStateIsLockedUntilPostCancelOrClose)
     EXPECT_EQ(otherProcessEdits(first), "locked");
 }
 
-TEST_F(RowLockTest, MovingAwayReleasesTheRowItLeaves)
+TEST_P(RowLockTest, MovingAwayReleasesTheRowItLeaves)
 {
     table->Edit();
     table->Next();  // nothing typed: the edit is cancelled, the lock goes
@@ -76,7 +106,7 @@ TEST_F(RowLockTest, MovingAwayReleasesTheRowItLeaves)
 
 // Between the check for other programs' locks and the delete, another
 // program must not be able to start editing the row.
-TEST_F(RowLockTest, DeleteHoldsTheRowFromItsFirstNotificationUntilItIsGone)
+TEST_P(RowLockTest, DeleteHoldsTheRowFromItsFirstNotificationUntilItIsGone)
 {
     std::vector<std::string> seen;
     table->BeforeDelete = [&](TwwTable*) { seen.push_back(otherProcessEdits(first)); };
@@ -87,9 +117,9 @@ TEST_F(RowLockTest, DeleteHoldsTheRowFromItsFirstNotificationUntilItIsGone)
     EXPECT_EQ(table->RecordCount(), 1);
 }
 
-TEST_F(RowLockTest, DeletingARowAnotherProgramEditsFailsBeforeAnyNotification)
+TEST_P(RowLockTest, DeletingARowAnotherProgramEditsFailsBeforeAnyNotification)
 {
-    Probe holder({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});
+    Probe holder({"hold", database, "Memorizar.DB", std::to_string(first)});
     ASSERT_EQ(holder.readLine(), "locked");
     bool notified = false;
     table->BeforeDelete = [&](TwwTable*) { notified = true; };
@@ -102,21 +132,23 @@ TEST_F(RowLockTest, DeletingARowAnotherProgramEditsFailsBeforeAnyNotification)
     EXPECT_FALSE(notified);
     EXPECT_EQ(table->RecordCount(), 2);
     holder.kill();
-    table->Delete();
+    onceNoticed([&] { table->Delete(); });
     EXPECT_EQ(table->RecordCount(), 1);
 }
 
-TEST_F(RowLockTest, EditingARowAnotherProgramEditsFailsWithTheEnginesErrorAndStaysInBrowse)
+TEST_P(RowLockTest, EditingARowAnotherProgramEditsFailsWithTheEnginesErrorAndStaysInBrowse)
 {
-    Probe holder({"hold", dir.path(), "Memorizar.DB", std::to_string(first)});
+    Probe holder({"hold", database, "Memorizar.DB", std::to_string(first)});
     ASSERT_EQ(holder.readLine(), "locked");
     try {
         table->Edit();
         ADD_FAILURE() << "the row was edited twice";
     } catch (const storage::EngineError& e) {
         EXPECT_EQ(e.code(), storage::code::RowLocked);
-        EXPECT_EQ(e.message(), "The row is being edited in another program\nDirectory: " + dir.path() +
-                                   "\nFile: " + dir.file("Memorizar.DB"));
+        const std::string place = GetParam() == StorageDriver::Local
+                                      ? "Directory: " + dir.path() + "\nFile: " + dir.file("Memorizar.DB")
+                                      : "Server: " + database + "\nTable: Memorizar.DB";
+        EXPECT_EQ(e.message(), "The row is being edited in another program\n" + place);
     }
     EXPECT_EQ(table->State(), dsBrowse);
     // The other row is free, and the first is once its holder is gone.
@@ -126,8 +158,11 @@ TEST_F(RowLockTest, EditingARowAnotherProgramEditsFailsWithTheEnginesErrorAndSta
     table->Cancel();
     holder.kill();
     table->First();
-    table->Edit();
+    onceNoticed([&] { table->Edit(); });
     EXPECT_EQ(table->State(), dsEdit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RowLockTest, ::testing::Values(StorageDriver::Local, StorageDriver::Postgres),
+                         [](const ::testing::TestParamInfo<StorageDriver>& info) { return driverName(info.param); });
 
 }  // namespace

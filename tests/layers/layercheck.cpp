@@ -35,7 +35,10 @@ const std::map<std::string, std::vector<std::string>>& layers()
         // the Paradox reader, which is no engine of its own.
         {"platform/storage/sqlite", {"platform/storage/common", "platform/storage/paradox"}},
         {"platform/storage/paradox", {"platform/storage/common"}},
-        {"platform/storage", {"platform/storage/loader", "platform/storage/sqlite", "platform/storage/paradox"}},
+        // The engine of libraries on a PostgreSQL server, on libpq.
+        {"platform/storage/postgres", {"platform/storage/common"}},
+        {"platform/storage", {"platform/storage/loader", "platform/storage/sqlite", "platform/storage/paradox",
+                              "platform/storage/postgres"}},
         {"resources", {}},
         // The program sees storage through its interface (common/) only.
         {"dataset", {"platform/ui", "platform/storage/common"}},

@@ -3,6 +3,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/storage/common/secret.h"
+#include "platform/storage/common/serveraddress.h"
 #include "platform/storage/common/storage.h"
 #include "tools/tessalind-admin/passwordprompt.h"
 
@@ -11,20 +12,26 @@
 namespace {
 
 using storage::Engine;
+using storage::ServerAddress;
 
 const AdminCommand aliasList{
-    "alias list", "", "the engine's aliases, a line each: name, tab, directory",
+    "alias list", "",
+    "the engine's aliases, a line each: name, driver (local or postgresql) and place (directory or server), "
+    "tab-separated",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 0, aliasList);
         Engine& engine = Engine::instance();
         if (engine.usingDefaultConfiguration())
             std::cerr << "(no configuration file: the built-in default)\n";
-        for (const auto& [name, directory] : engine.aliases())
-            std::cout << name << '\t' << directory << '\n';
+        for (const auto& [name, place] : engine.aliases())
+            std::cout << name << '\t' << ServerAddress::driverName(ServerAddress::driverOf(place)) << '\t'
+                      << ServerAddress::shown(place) << '\n';
         return 0;
     }};
 
-const AdminCommand aliasSet{"alias set", "NAME DIRECTORY", "define an alias, or move it to another directory",
+const AdminCommand aliasSet{"alias set", "NAME DIRECTORY|postgresql://SERVER/DATABASE",
+                            "define an alias over a directory or a database on a PostgreSQL server (a libpq "
+                            "connection URI, without a password), or move it elsewhere",
                             [](const std::vector<std::string>& args) {
                                 expectArgs(args, 2, aliasSet);
                                 Engine::instance().setAlias(args[0], args[1]);
@@ -39,13 +46,15 @@ const AdminCommand aliasRemove{"alias remove", "NAME", "remove an alias (its dir
                                }};
 
 const AdminCommand tableInfo{
-    "table info", "ALIAS TABLE", "the table's file, row count, collation, fields, indexes and pictures",
+    "table info", "ALIAS TABLE", "the table's place (its file, or its server and name), row count, collation, fields, indexes and pictures",
     [](const std::vector<std::string>& args) {
         expectArgs(args, 2, tableInfo);
         givePasswordIfProtected(args[0], args[1]);
         const auto table = Engine::instance().openTable(args[0], args[1], storage::OpenMode::ReadOnly);
         const storage::TableSchema& schema = table->schema();
-        std::cout << "File: " << table->path() << '\n' << "Rows: " << table->rowCount() << '\n'
+        for (const std::string& line : table->place())
+            std::cout << line << '\n';
+        std::cout << "Rows: " << table->rowCount() << '\n'
                   << "Collation: " << schema.collation << '\n' << "Fields:\n";
         for (std::size_t i = 0; i < schema.fields.size(); ++i) {
             const storage::FieldDef& f = schema.fields[i];

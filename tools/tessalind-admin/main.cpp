@@ -2,6 +2,7 @@
 // control and the drill, for users and scripts.
 
 #include "tools/tessalind-admin/command.h"
+#include "tools/tessalind-admin/passwordprompt.h"
 
 #include "platform/core/exception.h"
 
@@ -257,10 +258,21 @@ int main(int argc, char** argv)
     std::optional<QApplication> app;
     if (command->withApplication)
         app.emplace(qtArgc, argv);
-    try {
-        return command->run(args);
-    } catch (const std::exception& e) {
-        std::cerr << "tessalind-admin: " << e.what() << "\n";
-        return 1;
+    // A server that asks for a password is asked it once, and the command
+    // runs again: refused at its connection, it had done nothing.
+    for (bool asked = false;;) {
+        try {
+            return command->run(args);
+        } catch (const storage::EngineError& e) {
+            if (!asked && giveServerPassword(e)) {
+                asked = true;
+                continue;
+            }
+            std::cerr << "tessalind-admin: " << e.what() << "\n";
+            return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "tessalind-admin: " << e.what() << "\n";
+            return 1;
+        }
     }
 }

@@ -71,6 +71,21 @@ void givePasswordIfProtected(const std::string& alias, const std::string& table)
         givePassword(table);
 }
 
+bool giveServerPassword(const storage::EngineError& error)
+{
+    if (error.code() != storage::code::InsufficientRights)
+        return false;
+    for (const std::string& line : error.context()) {
+        if (line.rfind("Server: ", 0) != 0)
+            continue;
+        std::string password = readPassword("Password for " + line.substr(8) + ": ");
+        storage::Engine::instance().addPassword(password);
+        storage::Secret::wipe(password.data(), password.size());
+        return true;
+    }
+    return false;
+}
+
 std::function<bool()> askPasswordOnce(const std::string& table)
 {
     auto asked = std::make_shared<bool>(false);

@@ -1,6 +1,7 @@
 #include "platform/storage/common/engineconfig.h"
 
 #include "platform/storage/common/filesync.h"
+#include "platform/storage/common/serveraddress.h"
 #include "platform/storage/common/storage.h"
 #include "platform/core/utf8.h"
 
@@ -86,10 +87,17 @@ std::string aliasProblem(const std::string& name, const std::string& directory)
         return "An alias name cannot be longer than " + std::to_string(EngineConfig::kMaxNameBytes) + " bytes";
     if (!Utf8::decode(name))
         return "An alias name must be UTF-8 text";
-    if (directory.empty() || directory[0] != '/')
-        return "An alias directory must be an absolute path";
     if (directory.find_first_of("\n\r") != std::string::npos || trim(directory) != directory)
-        return "An alias directory cannot hold a line break or begin or end with blanks";
+        return "An alias's place cannot hold a line break or begin or end with blanks";
+    if (ServerAddress::isServer(directory)) {
+        // The password is asked for when the program connects, and kept in
+        // memory only: a configuration file is no place for it.
+        if (ServerAddress::hasPassword(directory))
+            return "An alias cannot hold the server's password: it is asked for when the library is opened";
+        return {};
+    }
+    if (directory.empty() || directory[0] != '/')
+        return "An alias must lead to an absolute directory or to a server (postgresql://...)";
     return {};
 }
 
@@ -325,7 +333,9 @@ void EngineConfig::setAlias(const std::string& name, const std::string& director
 {
     if (const std::string problem = aliasProblem(name, directory); !problem.empty()) {
         std::vector<std::string> context{"Alias: " + name};
-        if (!directory.empty())
+        if (ServerAddress::isServer(directory))
+            context.push_back("Server: " + ServerAddress::shown(directory));
+        else if (!directory.empty())
             context.push_back("Directory: " + directory);
         throw EngineError(code::InvalidConfiguration, problem, context);
     }
@@ -344,7 +354,7 @@ void EngineConfig::removeAlias(const std::string& name)
 
 std::string EngineConfig::serialize() const
 {
-    std::string out = "; Aliases of the Tessalind storage engine: NAME=DIRECTORY\n[Aliases]\n";
+    std::string out = "; Aliases of the Tessalind storage engine: NAME=DIRECTORY or NAME=postgresql://SERVER/DATABASE\n[Aliases]\n";
     for (const auto& [name, directory] : m_aliases)
         out += name + "=" + directory + "\n";
     if (m_dllPath)

@@ -1,9 +1,11 @@
 #pragma once
-// The engine's configuration: the aliases (name -> directory) and the
+// The engine's configuration: the aliases (name -> place: a directory, or a
+// server's connection URI, as ServerAddress tells them apart) and the
 // directory of the engine library, kept in an INI file:
 //
 //   [Aliases]
 //   Tessalind=/home/ana/.local/share/tessalind
+//   Turma=postgresql://escola.example/poemas?sslmode=verify-full
 //   [Engine]
 //   DLLPATH=/opt/tessalind/lib
 //

@@ -13,6 +13,8 @@
 #define TESS_ENGINE_LIBRARY_NAME "libtessalind-engine.so"
 // The same engine on SQLCipher, for protected tables; found beside the first.
 #define TESS_CIPHER_ENGINE_LIBRARY_NAME "libtessalind-engine-cipher.so"
+// The engine of libraries on a PostgreSQL server; found beside the first.
+#define TESS_POSTGRES_ENGINE_LIBRARY_NAME "libtessalind-engine-postgres.so"
 #define TESS_ENGINE_VERSION_FUNCTION "tessalind_engine_interface_version"
 #define TESS_ENGINE_START_FUNCTION "tessalind_engine_start"
 
@@ -20,7 +22,7 @@ namespace storage {
 
 // Raised whenever storage.h's classes change in a way that breaks a library
 // built before the change.
-constexpr std::uint32_t kEngineInterfaceVersion = 5;
+constexpr std::uint32_t kEngineInterfaceVersion = 6;
 
 }  // namespace storage
 

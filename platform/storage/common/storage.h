@@ -30,7 +30,13 @@
 //    made by other processes, read-only openings included.
 //  - Every EngineError about a table names it in its context lines: the alias
 //    ("Alias: ...") or the directory ("Directory: ...") it was reached by, then
-//    the file ("File: ..."), then any detail.
+//    what the driver has: the file ("File: ...") of a table in a directory,
+//    the server ("Server: ...", never with a password) and the table
+//    ("Table: ...") of one on a server; then any detail.
+//  - An alias leads to a directory (the local engine) or to a server
+//    (ServerAddress); the program's side routes each call by it. What only
+//    a file has (protection by a password, a file to check) is refused for
+//    a server's table with NotOnServer.
 
 #include "platform/core/exception.h"
 
@@ -66,6 +72,11 @@ constexpr std::uint16_t InvalidValue = 0x2E02;    // not UTF-8, not an integer, 
 constexpr std::uint16_t InvalidSchema = 0x2E03;   // a field, index or picture definition
 constexpr std::uint16_t InvalidPicture = 0x2E04;
 constexpr std::uint16_t InvalidConfiguration = 0x2E05;
+constexpr std::uint16_t NotOnServer = 0x2E06;     // what only a table in a directory has
+// A library on a server.
+constexpr std::uint16_t ServerUnreachable = 0x2D01;  // no connection could be made
+constexpr std::uint16_t ConnectionLost = 0x2D02;     // the connection broke during a call
+constexpr std::uint16_t ServerError = 0x2D03;        // the server refused a statement
 }  // namespace code
 
 // Codes of EngineInitError: why the library could not be used.
@@ -170,7 +181,9 @@ public:
     virtual ~Table() = default;
 
     virtual const std::string& name() const = 0;      // as opened: "Memorizar.DB"
-    virtual const std::string& path() const = 0;      // the file on disk
+    // Where the table lives, as lines a listing shows: "File: /home/ana/textos/Memorizar.DB",
+    // or "Server: postgresql://escola.example/poemas" and "Table: tessalind.\"Memorizar.DB\"".
+    virtual std::vector<std::string> place() const = 0;
     virtual bool readOnly() const = 0;
     virtual const TableSchema& schema() const = 0;
 
@@ -239,9 +252,12 @@ public:
                                         LocateOptions options,
                                         std::optional<RowId> after = std::nullopt) const = 0;
 
-    // Writes. A string longer than its field, a memo or integer that is not
-    // valid, a required field without a value is NOT checked here: required
-    // fields are the cursor's business; too long strings raise ValueTooLong.
+    // Writes. A string longer than its field raises ValueTooLong; a string
+    // that is not UTF-8 or holds a line break, an integer that is not a
+    // whole number, InvalidValue (RowValues). A required field without a
+    // value is the cursor's business, which checks it first; a table on a
+    // server refuses it too (InvalidValue), as its columns say, so that no
+    // other client of the server stores such a row either.
     // `before` nullopt appends at the end.
     virtual RowId insert(std::optional<RowId> before, const std::vector<Value>& values) = 0;
     virtual void update(RowId id, const std::vector<Value>& values) = 0;  // RowDeleted, RowLocked
@@ -274,13 +290,15 @@ public:
     static Engine& instance();
     virtual ~Engine() = default;
 
-    // Aliases of the configuration: name -> directory. With no configuration
-    // file the built-in default holds "Tessalind" over the XDG data directory.
+    // Aliases of the configuration: name -> place, a directory or a server's
+    // connection URI (ServerAddress). With no configuration file the built-in
+    // default holds "Tessalind" over the XDG data directory.
     virtual std::map<std::string, std::string> aliases() const = 0;
     virtual bool usingDefaultConfiguration() const = 0;
-    virtual void setAlias(const std::string& name, const std::string& directory) = 0;
+    virtual void setAlias(const std::string& name, const std::string& place) = 0;
     virtual void removeAlias(const std::string& name) = 0;
-    // The directory of a database name: an alias, or itself when it has ':' or '/'.
+    // The directory of a database name: an alias, or itself when it has ':'
+    // or '/'. NotOnServer for a server's alias or URI, which has none.
     virtual std::string resolveDatabase(const std::string& databaseName) const = 0;
 
     virtual bool tableExists(const std::string& databaseName, const std::string& tableName) const = 0;

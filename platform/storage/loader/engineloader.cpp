@@ -95,9 +95,9 @@ Engine& Engine::instance()
         const EngineConfig config = EngineConfig::load();
         std::string plainLibrary;
         Engine* plain = EngineLoader::load(EngineLoader::candidates(config.dllPath()), &plainLibrary);
-        const std::string cipherLibrary =
-            (std::filesystem::path(plainLibrary).parent_path() / TESS_CIPHER_ENGINE_LIBRARY_NAME).string();
-        return static_cast<Engine*>(new EngineRouter(*plain, cipherLibrary));
+        const std::filesystem::path directory = std::filesystem::path(plainLibrary).parent_path();
+        return static_cast<Engine*>(new EngineRouter(*plain, (directory / TESS_CIPHER_ENGINE_LIBRARY_NAME).string(),
+                                                     (directory / TESS_POSTGRES_ENGINE_LIBRARY_NAME).string()));
     }();
     return *engine;
 }

@@ -1,10 +1,10 @@
 #include "platform/storage/sqlite/sqliteengine.h"
 
 #include "platform/storage/common/collation.h"
-#include "platform/storage/common/engineconfig.h"
 #include "platform/storage/common/engineplugin.h"
 #include "platform/storage/common/filesync.h"
 #include "platform/storage/common/picture.h"
+#include "platform/storage/common/serveraddress.h"
 #include "platform/storage/sqlite/keyring.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/sqlitetable.h"
@@ -95,36 +95,15 @@ SqliteEngine::SqliteEngine()
 #endif
 }
 
-std::map<std::string, std::string> SqliteEngine::aliases() const
-{
-    const std::shared_ptr<const EngineConfig> config = EngineConfig::current();
-    return {config->aliases().begin(), config->aliases().end()};
-}
-
-bool SqliteEngine::usingDefaultConfiguration() const { return EngineConfig::current()->isDefault(); }
-
-void SqliteEngine::setAlias(const std::string& name, const std::string& directory)
-{
-    EngineConfig config = EngineConfig::load();
-    config.setAlias(name, directory);
-    config.save();
-}
-
-void SqliteEngine::removeAlias(const std::string& name)
-{
-    EngineConfig config = EngineConfig::load();
-    config.removeAlias(name);
-    config.save();
-}
-
 std::string SqliteEngine::resolveDatabase(const std::string& databaseName) const
 {
     if (isDirectoryName(databaseName))
         return std::filesystem::absolute(databaseName).lexically_normal().string();
-    const auto directory = EngineConfig::current()->alias(databaseName);
-    if (!directory)
-        throw EngineError(code::AliasNotFound, "Unknown database alias", {"Alias: " + databaseName});
-    return *directory;
+    std::string place = aliasPlace(databaseName);
+    if (ServerAddress::isServer(place))
+        throw EngineError(code::NotOnServer, "The alias leads to a server, not to a directory",
+                          {"Alias: " + databaseName, "Server: " + ServerAddress::shown(place)});
+    return place;
 }
 
 SqliteEngine::Place SqliteEngine::place(const std::string& databaseName, const std::string& tableName) const

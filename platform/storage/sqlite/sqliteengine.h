@@ -5,21 +5,17 @@
 // The configuration is read again at every call that needs an alias, so an
 // alias set by the administrator tool while the program runs is seen at the
 // next opening.
-#include "platform/storage/common/storage.h"
+#include "platform/storage/common/configuredengine.h"
 
 #include <string>
 #include <vector>
 
 namespace storage {
 
-class SqliteEngine : public Engine {
+class SqliteEngine : public ConfiguredEngine {
 public:
     SqliteEngine();
 
-    std::map<std::string, std::string> aliases() const override;
-    bool usingDefaultConfiguration() const override;
-    void setAlias(const std::string& name, const std::string& directory) override;
-    void removeAlias(const std::string& name) override;
     std::string resolveDatabase(const std::string& databaseName) const override;
 
     bool tableExists(const std::string& databaseName, const std::string& tableName) const override;

@@ -1,7 +1,7 @@
 #include "platform/storage/sqlite/sqlitetable.h"
 
-#include "platform/core/utf8.h"
 #include "platform/storage/common/filesync.h"
+#include "platform/storage/common/rowvalues.h"
 #include "platform/storage/sqlite/indexorder.h"
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/sqlite/rowblocks.h"
@@ -11,13 +11,11 @@
 #include "platform/storage/sqlite/writetransaction.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <unicode/uchar.h>
 #include <unistd.h>
 
 namespace storage {
@@ -27,19 +25,6 @@ namespace {
 // Room left between the places of neighbouring rows, so that about twenty
 // rows can be inserted at one spot before the places are spread out again.
 constexpr std::int64_t kGap = std::int64_t(1) << 20;
-
-std::optional<std::int64_t> parseInteger(const std::string& text)
-{
-    std::int64_t value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto [p, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || p != end || begin == end)
-        return std::nullopt;
-    return value;
-}
 
 std::string columnText(sqlite3_value* v)
 {
@@ -78,36 +63,12 @@ void beginsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, collation.startsWith(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
 }
 
-// Letters' case folded by Unicode's simple folding, character by character;
-// bytes that are not UTF-8 (a memo holds any) stay as they are.
-std::string caseFolded(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t start = i;
-        const auto c = Utf8::next(bytes, i);
-        if (c)
-            Utf8::append(out, char32_t(u_foldCase(UChar32(*c), U_FOLD_CASE_DEFAULT)));
-        else
-            out.append(bytes.substr(start, i - start));
-    }
-    return out;
-}
-
 // tess_match(value, sought, caseInsensitive, partial): the byte comparison of
 // locate for memos and integers.
 void matchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const bool ci = sqlite3_value_int(argv[2]) != 0;
-    const bool partial = sqlite3_value_int(argv[3]) != 0;
-    std::string value = columnText(argv[0]);
-    std::string sought = columnText(argv[1]);
-    if (ci) {
-        value = caseFolded(value);
-        sought = caseFolded(sought);
-    }
-    const bool match = partial ? value.compare(0, sought.size(), sought) == 0 : value == sought;
+    const bool match = RowValues::bytesMatch(columnText(argv[0]), columnText(argv[1]), sqlite3_value_int(argv[2]) != 0,
+                                             sqlite3_value_int(argv[3]) != 0);
     sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
@@ -662,7 +623,7 @@ std::optional<RowId> SqliteTable::locate(const std::vector<int>& fields, const s
                 add(column + " IS NULL");
                 continue;
             }
-            const auto number = parseInteger(sought);
+            const auto number = RowValues::parseInteger(sought);
             if (!number)
                 return std::nullopt;  // no integer field holds what is not a number
             add(column + " = ?");
@@ -762,31 +723,10 @@ bool SqliteTable::tryLock(RowId id) const
 
 void SqliteTable::checkValues(const std::vector<Value>& values) const
 {
-    const std::vector<FieldDef>& defs = m_layout->schema().fields;
-    if (values.size() != defs.size())
-        fail(code::InvalidValue, "A row of " + std::to_string(values.size()) + " values for a table of " +
-                                     std::to_string(defs.size()) + " fields");
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-        if (!values[i])
-            continue;
-        const std::string& v = *values[i];
-        if (defs[i].type == FieldType::String) {
-            const auto text = Utf8::decode(v);
-            if (!text)
-                fail(code::InvalidValue, "Field '" + defs[i].name + "' is given bytes that are not UTF-8 text");
-            for (char32_t c : *text)
-                if (c < 0x20 && c != '\t')
-                    fail(code::InvalidValue, "Field '" + defs[i].name + "' cannot hold line breaks or control characters");
-            if (text->size() > std::size_t(defs[i].size))
-                fail(code::ValueTooLong, "Value too long for field '" + defs[i].name + "': " +
-                                             std::to_string(text->size()) + " characters, the field holds " +
-                                             std::to_string(defs[i].size));
-        } else if (std::int64_t(v.size()) > kMaxValueBytes) {
-            fail(code::ValueTooLong, "Value too long for field '" + defs[i].name + "': " + std::to_string(v.size()) +
-                                         " bytes, a value holds at most " + std::to_string(kMaxValueBytes));
-        } else if (defs[i].type == FieldType::Integer && !v.empty() && !parseInteger(v)) {
-            fail(code::InvalidValue, "Field '" + defs[i].name + "' holds whole numbers only, not '" + v + "'");
-        }
+    try {
+        RowValues::check(m_layout->schema().fields, values);
+    } catch (const EngineError& e) {
+        fail(e.code(), e.text());
     }
 }
 
@@ -802,7 +742,7 @@ int SqliteTable::bindValues(Statement& st, const std::vector<Value>& values, int
             else if (defs[i].type == FieldType::Memo)
                 st.bindBlob(parameter++, *v);
             else if (defs[i].type == FieldType::Integer)
-                st.bind(parameter++, *parseInteger(*v));
+                st.bind(parameter++, *RowValues::parseInteger(*v));
             else
                 st.bindText(parameter++, *v);
         }

@@ -50,7 +50,8 @@ public:
     ~SqliteTable() override;
 
     const std::string& name() const override { return m_name; }
-    const std::string& path() const override { return m_path; }
+    const std::string& path() const { return m_path; }  // the file
+    std::vector<std::string> place() const override { return {"File: " + m_path}; }
     bool readOnly() const override { return m_readOnly; }
     const TableSchema& schema() const override { return m_layout->schema(); }
 

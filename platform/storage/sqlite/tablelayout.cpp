@@ -2,6 +2,7 @@
 
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/common/picture.h"
+#include "platform/storage/common/schemarules.h"
 #include "platform/storage/sqlite/rowblocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 constexpr const char* kFormat = "tessalind-table";
 constexpr int kOldestVersion = 1;
-// The largest string field, in characters, and memo part kept in the row.
-constexpr int kMaxStringSize = 255;
-constexpr int kMaxMemoSize = 240;
 
 std::string lower(std::string s)
 {
@@ -24,29 +22,6 @@ std::string lower(std::string s)
         if (c >= 'A' && c <= 'Z')
             c = char(c + 32);
     return s;
-}
-
-[[noreturn]] void invalidSchema(const std::string& what) { throw EngineError(code::InvalidSchema, what); }
-
-const char* typeText(FieldType type)
-{
-    switch (type) {
-    case FieldType::String: return "string";
-    case FieldType::Memo: return "memo";
-    case FieldType::Integer: return "integer";
-    }
-    return "?";
-}
-
-std::optional<FieldType> typeFromText(const std::string& text)
-{
-    if (text == "string")
-        return FieldType::String;
-    if (text == "memo")
-        return FieldType::Memo;
-    if (text == "integer")
-        return FieldType::Integer;
-    return std::nullopt;
 }
 
 std::string sqlType(FieldType type)
@@ -85,7 +60,7 @@ TableLayout TableLayout::withCollatedKeys() const
     return out;
 }
 
-bool TableLayout::sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+bool TableLayout::sameName(const std::string& a, const std::string& b) { return SchemaRules::sameName(a, b); }
 
 int TableLayout::fieldIndex(const std::string& name) const
 {
@@ -164,49 +139,7 @@ std::string TableLayout::selectList(Memos memos) const
     return out;
 }
 
-void TableLayout::validate(const TableSchema& schema)
-{
-    if (schema.fields.empty())
-        invalidSchema("A table needs at least one field");
-    if (!schema.collation.empty())
-        Collation::canonical(schema.collation);
-    std::set<std::string> names;
-    for (const FieldDef& f : schema.fields) {
-        if (f.name.empty() || f.name.size() > 64)
-            invalidSchema("A field name must have 1 to 64 characters");
-        for (unsigned char c : f.name)
-            if (c < 0x20 || c == 0x7F)
-                invalidSchema("A field name cannot hold control characters");
-        if (!names.insert(lower(f.name)).second)
-            invalidSchema("Field '" + f.name + "' is defined twice");
-        if (f.type == FieldType::String && (f.size < 1 || f.size > kMaxStringSize))
-            invalidSchema("String field '" + f.name + "' must have a size from 1 to " + std::to_string(kMaxStringSize));
-        if (f.type == FieldType::Memo && (f.size < 1 || f.size > kMaxMemoSize))
-            invalidSchema("Memo field '" + f.name + "' must have a size from 1 to " + std::to_string(kMaxMemoSize));
-    }
-    std::set<std::string> indexNames;
-    for (const IndexDef& index : schema.indexes) {
-        if (index.name.empty() || !indexNames.insert(lower(index.name)).second)
-            invalidSchema("Every index needs a name of its own");
-        if (index.fields.empty())
-            invalidSchema("Index '" + index.name + "' names no field");
-        for (const std::string& f : index.fields) {
-            bool found = false;
-            for (const FieldDef& def : schema.fields)
-                found = found || lower(def.name) == lower(f);
-            if (!found)
-                invalidSchema("Index '" + index.name + "' names an unknown field '" + f + "'");
-        }
-    }
-    for (const PictureDef& p : schema.pictures) {
-        bool found = false;
-        for (const FieldDef& def : schema.fields)
-            found = found || lower(def.name) == lower(p.field);
-        if (!found)
-            invalidSchema("A picture names an unknown field '" + p.field + "'");
-        Picture{p.picture};
-    }
-}
+void TableLayout::validate(const TableSchema& schema) { SchemaRules::validate(schema); }
 
 void TableLayout::create(SqliteDb& db, const std::string& collatorVersion) const
 {
@@ -242,7 +175,7 @@ void TableLayout::create(SqliteDb& db, const std::string& collatorVersion) const
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
         const FieldDef& f = m_schema.fields[i];
         Statement st = db.prepare("INSERT INTO tess_fields(number, name, type, size, required) VALUES (?, ?, ?, ?, ?)");
-        st.bind(1, std::int64_t(i + 1)).bindText(2, f.name).bindText(3, typeText(f.type)).bind(4, f.size).bind(5, f.required);
+        st.bind(1, std::int64_t(i + 1)).bindText(2, f.name).bindText(3, SchemaRules::typeWord(f.type)).bind(4, f.size).bind(5, f.required);
         st.step();
         if (inRow(i))
             columns += ", " + valueColumn(i) + " " + sqlType(f.type);
@@ -335,7 +268,7 @@ TableLayout TableLayout::recorded(SqliteDb& db)
         while (st.step()) {
             if (st.integer(0) != std::int64_t(schema.fields.size() + 1))
                 badFile(db, "the fields are not numbered in order");
-            const auto type = typeFromText(st.text(2));
+            const auto type = SchemaRules::typeOfWord(st.text(2));
             if (!type)
                 badFile(db, "field '" + st.text(1) + "' has an unknown type");
             schema.fields.push_back(FieldDef{st.text(1), *type, int(st.integer(3)), st.integer(4) != 0});

@@ -243,6 +243,42 @@ TEST(EngineConfigTest, AliasesSetThroughTheEngineAreSavedAndSeenAtOnce)
     EXPECT_EQ(EngineConfig::load().aliases().size(), 1u);
 }
 
+TEST(EngineConfigTest, AnAliasLeadsToADirectoryOrToAServerWithoutItsPassword)
+{
+    ConfigFile file;
+    file.write("[Aliases]\nA=/a\n");
+    Engine& engine = Engine::instance();
+    for (const char* uri : {"postgresql://escola.example/poemas?sslmode=verify-full", "postgresql:///?service=turma",
+                            "postgresql:///poemas?host=/var/run/postgresql"}) {
+        engine.setAlias("Turma", uri);
+        EXPECT_EQ(EngineConfig::load().alias("turma"), uri);
+        EXPECT_EQ(engine.aliases().at("Turma"), uri);
+    }
+    // Not in a file read back, nor set: the password is asked for, never kept.
+    for (const auto& [uri, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"postgresql://ana:segredo@escola.example/poemas", "postgresql://ana@escola.example/poemas"},
+             {"postgresql://escola.example/poemas?password=segredo", "postgresql://escola.example/poemas"}}) {
+        try {
+            engine.setAlias("Turma", uri);
+            ADD_FAILURE() << uri;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), code::InvalidConfiguration);
+            EXPECT_EQ(e.text(), "An alias cannot hold the server's password: it is asked for when the library is opened");
+            EXPECT_EQ(e.message().find("segredo"), std::string::npos) << e.message();
+            EXPECT_EQ(e.context().back(), "Server: " + shown);
+        }
+        try {
+            EngineConfig::parse("[Aliases]\nTurma=" + uri + "\n", "f.ini");
+            ADD_FAILURE() << uri;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.message().find("segredo"), std::string::npos) << e.message();
+            EXPECT_EQ(e.context(), (std::vector<std::string>{"File: f.ini", "Line: 2"}));
+        }
+    }
+    EXPECT_EQ(EngineConfig::load().alias("Turma"), "postgresql:///poemas?host=/var/run/postgresql");
+    EXPECT_THROW(engine.setAlias("Turma", "escola.example/poemas"), EngineError);
+}
+
 // The configuration's fuzz target reaches the parser's sections and keys
 // through its dictionary: every section header and key the engine writes.
 TEST(EngineConfigTest, TheFuzzersDictionaryHoldsEverySectionAndKey)

@@ -5,6 +5,7 @@
 // kind with the error it gives.
 #include "platform/storage/paradox/paradoxtable.h"
 #include "platform/storage/common/storage.h"
+#include "tests/platform/storage/common/errorof.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
 #include "tests/support/tempdir.h"
 
@@ -51,17 +52,6 @@ std::vector<Cell> text(const std::string& title, const std::string& memo)
 {
     return {ParadoxWriter::alpha(title), ParadoxWriter::alpha("Autor"), ParadoxWriter::alpha("Poesia"),
             ParadoxWriter::alpha("Primeira"), ParadoxWriter::blob(memo)};
-}
-
-storage::EngineError errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const storage::EngineError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return storage::EngineError(0, "none");
 }
 
 }  // namespace

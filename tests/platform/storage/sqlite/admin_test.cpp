@@ -72,15 +72,24 @@ protected:
 TEST_F(AdminTest, AliasesAreListedSetAndRemoved)
 {
     EXPECT_EQ(admin("alias set Outro /srv/textos").status, 0);
-    EXPECT_EQ(admin("alias list").out, "Livros\t" + dir.path() + "\nOutro\t/srv/textos\n");
+    EXPECT_EQ(admin("alias set Turma 'postgresql://escola.example/poemas?sslmode=verify-full'").status, 0);
+    EXPECT_EQ(admin("alias list").out, "Livros\tlocal\t" + dir.path() +
+                                           "\nOutro\tlocal\t/srv/textos\n"
+                                           "Turma\tpostgresql\tpostgresql://escola.example/poemas?sslmode=verify-full\n");
     EXPECT_EQ(admin("alias remove outro").status, 0);
-    EXPECT_EQ(admin("alias list").out, "Livros\t" + dir.path() + "\n");
+    EXPECT_EQ(admin("alias remove turma").status, 0);
+    EXPECT_EQ(admin("alias list").out, "Livros\tlocal\t" + dir.path() + "\n");
+    // A password on the command line is refused, and not repeated.
+    const Result password = admin("alias set Turma postgresql://ana:segredo@escola.example/poemas");
+    EXPECT_EQ(password.status, 1);
+    EXPECT_THAT(password.err, HasSubstr("An alias cannot hold the server's password"));
+    EXPECT_EQ(password.err.find("segredo"), std::string::npos) << password.err;
     const Result missing = admin("alias remove Outro");
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("Unknown database alias\nAlias: Outro\n"));
     const Result usage = admin("alias set OnlyName");
     EXPECT_EQ(usage.status, 1);
-    EXPECT_THAT(usage.err, HasSubstr("alias set NAME DIRECTORY"));
+    EXPECT_THAT(usage.err, HasSubstr("alias set NAME DIRECTORY|postgresql://SERVER/DATABASE"));
 }
 
 TEST_F(AdminTest, InfoShowsFieldsIndexesPicturesAndRows)

@@ -1,0 +1,642 @@
+#include "platform/storage/postgres/postgrestable.h"
+
+#include "platform/storage/common/collation.h"
+#include "platform/storage/common/rowvalues.h"
+#include "platform/storage/common/schemarules.h"
+#include "platform/storage/postgres/pgconnection.h"
+#include "platform/storage/postgres/pglayout.h"
+#include "platform/storage/postgres/pgresult.h"
+
+#include <limits>
+
+namespace storage {
+
+namespace {
+
+const char* const kRowDeleted = "The row has been deleted";
+const char* const kRowLocked = "The row is being edited in another program";
+const char* const kConnectionLost =
+    "The connection to the database server was lost; what was not confirmed was not stored";
+
+// Rows read at a time by a search that goes through the rows.
+constexpr int kBatch = 256;
+
+// $n, for the parameter about to be added.
+std::string bound(std::vector<std::string>& params, std::string value)
+{
+    params.push_back(std::move(value));
+    return "$" + std::to_string(params.size());
+}
+
+std::vector<PgConnection::Param> asParams(const std::vector<std::string>& params)
+{
+    return {params.begin(), params.end()};
+}
+
+std::string localeOf(const TableSchema& schema)
+{
+    return schema.collation.empty() ? Collation::kRoot : schema.collation;
+}
+
+}  // namespace
+
+PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db, std::string server, OpenMode mode)
+    : m_name(std::move(name)), m_db(std::move(db)), m_server(std::move(server)), m_qualified(PgLayout::qualified(m_name))
+{
+    std::optional<TableSchema> schema = PgLayout::read(*m_db, m_name);
+    if (!schema)
+        fail(code::TableNotFound, "Table does not exist");
+    m_schema = std::move(*schema);
+    const PgResult rights = m_db->exec(
+        "SELECT t::oid, has_table_privilege(t, 'SELECT'), has_table_privilege(t, 'INSERT')"
+        " AND has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE'),"
+        " current_setting('transaction_read_only') = 'on' FROM (SELECT to_regclass($1) AS t) AS found",
+        {m_qualified});
+    if (rights.isNull(0, 0))
+        fail(code::TableNotFound, "Table does not exist");
+    m_oid = std::uint32_t(std::stoull(rights.text(0, 0)));
+    if (!rights.boolean(0, 1))
+        fail(code::ServerError, "The server does not let this person read the table");
+    m_readOnly = mode == OpenMode::ReadOnly;
+    if (!m_readOnly && (!rights.boolean(0, 2) || rights.boolean(0, 3)))
+        fail(code::TableReadOnly, "The table is read only", {"Detail: the server lets this person only read it"});
+    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    const std::string locale = localeOf(m_schema);
+    m_caseInsensitive = std::make_unique<Collation>(locale, Collation::Strength::Secondary);
+    m_caseSensitive = std::make_unique<Collation>(locale, Collation::Strength::Tertiary);
+    m_db->onReconnect([this] { retake(); });
+}
+
+PostgresTable::~PostgresTable()
+{
+    // Closing the connection ends the session, and its locks and grouped
+    // writes not committed with it, but the server notices a moment later:
+    // the locks (the rows' and the mark of this opening) are let go first,
+    // so that they are free once the table is closed.
+    try {
+        if (m_grouped && m_db->generation() == m_groupConnection && m_db->inTransaction())
+            m_db->exec("ROLLBACK");
+        m_db->exec("SELECT pg_advisory_unlock_all()");
+    } catch (const EngineError&) {
+        // A connection already gone took them with it.
+    }
+}
+
+std::vector<std::string> PostgresTable::place() const { return {"Server: " + m_server, "Table: " + m_qualified}; }
+
+void PostgresTable::fail(std::uint16_t code, const std::string& text, const std::vector<std::string>& more) const
+{
+    m_db->raise(code, text, more);
+}
+
+void PostgresTable::retake()
+{
+    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const PgResult taken =
+            m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, *it)});
+        // Another program took the row meanwhile: the edit here finds it
+        // locked when it is stored.
+        it = taken.boolean(0, 0) ? std::next(it) : m_held.erase(it);
+    }
+}
+
+std::string PostgresTable::selectList(Memos memos) const
+{
+    // The place as text under a name of its own: ORDER BY tess_pos would
+    // otherwise sort by the text of an output column of the same name.
+    std::string out = "tess_id, tess_pos::text AS tess_place";
+    for (const FieldDef& f : m_schema.fields)
+        out += ", " + (memos == Memos::Skip && f.type == FieldType::Memo ? std::string("NULL::bytea")
+                                                                         : PgLayout::quoted(f.name));
+    return out;
+}
+
+std::string PostgresTable::orderBy(bool descending) const
+{
+    const std::string d = descending ? " DESC" : "";
+    return " ORDER BY " + (m_order < 0 ? std::string() : m_orderKey + d + ", ") + "tess_pos" + d + ", tess_id" + d;
+}
+
+std::string PostgresTable::beyond(const Place& place, const char* side, std::vector<std::string>& params) const
+{
+    if (m_order < 0) {
+        const std::string pos = bound(params, place.pos);
+        const std::string id = bound(params, std::to_string(place.id));
+        return "(tess_pos, tess_id) " + std::string(side) + " (" + pos + "::numeric, " + id + "::bigint)";
+    }
+    const std::string key = bound(params, place.key);
+    const std::string pos = bound(params, place.pos);
+    const std::string id = bound(params, std::to_string(place.id));
+    return "(" + m_orderKey + ", tess_pos, tess_id) " + side + " ((" + key + "::text COLLATE " + m_orderCollation +
+           "), " + pos + "::numeric, " + id + "::bigint)";
+}
+
+std::vector<Row> PostgresTable::rows(const PgResult& result, Memos memos) const
+{
+    std::vector<Row> out;
+    out.reserve(std::size_t(result.rows()));
+    const std::vector<FieldDef>& fields = m_schema.fields;
+    for (int r = 0; r < result.rows(); ++r) {
+        Row row;
+        row.id = result.integer(r, 0);
+        Seen seen{result.text(r, 1), std::vector<Value>(fields.size())};
+        row.values.reserve(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int column = int(i) + 2;
+            if (result.isNull(r, column) || (memos == Memos::Skip && fields[i].type == FieldType::Memo)) {
+                row.values.emplace_back(std::nullopt);
+                continue;
+            }
+            if (fields[i].type == FieldType::Memo) {
+                row.values.emplace_back(result.bytes(r, column));
+                continue;
+            }
+            row.values.emplace_back(result.text(r, column));
+            if (fields[i].type == FieldType::String)
+                seen.strings[i] = row.values.back();
+        }
+        m_seen[row.id] = std::move(seen);
+        out.push_back(std::move(row));
+    }
+    // What is remembered of rows long gone is forgotten now and then, so
+    // that it stays about the size of what a cursor has looked at.
+    if (m_seen.size() > 200000)
+        m_seen.clear();
+    return out;
+}
+
+std::vector<Row> PostgresTable::query(const std::string& tail, const std::vector<std::string>& params,
+                                      Memos memos) const
+{
+    return rows(m_db->exec("SELECT " + selectList(memos) + " FROM " + m_qualified + " " + tail, asParams(params)),
+                memos);
+}
+
+std::optional<Row> PostgresTable::one(const std::string& tail, const std::vector<std::string>& params,
+                                      Memos memos) const
+{
+    std::vector<Row> found = query(tail, params, memos);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+PostgresTable::Place PostgresTable::placeFrom(RowId id, const Seen& seen) const
+{
+    Place p;
+    p.id = id;
+    p.pos = seen.pos;
+    if (m_order >= 0) {
+        const int field = SchemaRules::fieldIndex(m_schema, m_schema.indexes[std::size_t(m_order)].fields.front());
+        p.key = seen.strings[std::size_t(field)].value_or("");
+    }
+    return p;
+}
+
+std::optional<PostgresTable::Place> PostgresTable::placeOf(RowId id) const
+{
+    query("WHERE tess_id = $1", {std::to_string(id)}, Memos::Skip);
+    const auto it = m_seen.find(id);
+    if (it == m_seen.end())
+        return std::nullopt;
+    return placeFrom(id, it->second);
+}
+
+std::int64_t PostgresTable::countBeyond(const Place& place, const char* side) const
+{
+    std::vector<std::string> params;
+    const std::string condition = beyond(place, side, params);
+    return m_db->exec("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
+}
+
+std::int64_t PostgresTable::rowCount() const
+{
+    const PgResult r =
+        m_db->exec("SELECT rows FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+    return r.rows() ? r.integer(0, 0) : -1;
+}
+
+std::uint64_t PostgresTable::dataVersion() const
+{
+    const PgResult r =
+        m_db->exec("SELECT version FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+    return r.rows() ? std::uint64_t(r.integer(0, 0)) : 0;
+}
+
+std::optional<Row> PostgresTable::first(Memos memos) const { return one(orderBy(false) + " LIMIT 1", {}, memos); }
+
+std::optional<Row> PostgresTable::last(Memos memos) const { return one(orderBy(true) + " LIMIT 1", {}, memos); }
+
+std::optional<Row> PostgresTable::read(RowId id, Memos memos) const
+{
+    return one("WHERE tess_id = $1", {std::to_string(id)}, memos);
+}
+
+std::vector<Row> PostgresTable::readRows(const std::vector<RowId>& ids, Memos memos) const
+{
+    if (ids.empty())
+        return {};
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        array += (i ? "," : "") + std::to_string(ids[i]);
+    array += "}";
+    std::map<RowId, Row> found;
+    for (Row& row : query("WHERE tess_id = ANY($1::bigint[])", {array}, memos))
+        found.emplace(row.id, std::move(row));
+    std::vector<Row> out;
+    out.reserve(found.size());
+    for (RowId id : ids)
+        if (const auto it = found.find(id); it != found.end())
+            out.push_back(it->second);
+    return out;
+}
+
+Row PostgresTable::require(RowId id, Memos memos) const
+{
+    std::optional<Row> row = read(id, memos);
+    if (!row)
+        fail(code::RowDeleted, kRowDeleted);
+    return std::move(*row);
+}
+
+std::vector<Row> PostgresTable::after(RowId id, int count, Memos memos) const
+{
+    const auto place = placeOf(id);
+    if (!place || count <= 0)
+        return {};
+    std::vector<std::string> params;
+    const std::string condition = beyond(*place, ">", params);
+    return query("WHERE " + condition + orderBy(false) + " LIMIT " + std::to_string(count), params, memos);
+}
+
+std::vector<Row> PostgresTable::before(RowId id, int count, Memos memos) const
+{
+    const auto place = placeOf(id);
+    if (!place || count <= 0)
+        return {};
+    std::vector<std::string> params;
+    const std::string condition = beyond(*place, "<", params);
+    return query("WHERE " + condition + orderBy(true) + " LIMIT " + std::to_string(count), params, memos);
+}
+
+std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const
+{
+    std::int64_t dummy = 0;
+    std::int64_t& done = moved ? *moved : dummy;
+    done = 0;
+    const auto place = placeOf(id);
+    if (!place)
+        return std::nullopt;
+    if (n == 0)
+        return read(id, memos);
+    const bool forward = n > 0;
+    // |n| without overflow for the most negative n.
+    const std::int64_t distance =
+        forward ? n : (n == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -n);
+    const char* side = forward ? ">" : "<";
+    {
+        std::vector<std::string> params;
+        const std::string condition = beyond(*place, side, params);
+        if (auto row = one("WHERE " + condition + orderBy(!forward) + " LIMIT 1 OFFSET " +
+                               std::to_string(distance - 1),
+                           params, memos)) {
+            done = n;
+            return row;
+        }
+    }
+    // The table ends first: go to its end and say how far that was.
+    const std::int64_t remaining = countBeyond(*place, side);
+    if (remaining == 0)
+        return read(id, memos);
+    done = forward ? remaining : -remaining;
+    return forward ? last(memos) : first(memos);
+}
+
+std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
+{
+    if (field < 0 || std::size_t(field) >= m_schema.fields.size())
+        fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
+    // octet_length of a value kept apart (TOAST) reads its header, not the
+    // value; an integer's size is that of its decimal text.
+    const FieldDef& def = m_schema.fields[std::size_t(field)];
+    const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
+    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+                                      " WHERE tess_id = $1",
+                                  {std::to_string(id)});
+    if (r.rows() == 0)
+        return std::nullopt;
+    return r.integer(0, 0);
+}
+
+std::int64_t PostgresTable::rowNumber(RowId id) const
+{
+    const auto place = placeOf(id);
+    if (!place)
+        return 0;
+    return countBeyond(*place, "<") + 1;
+}
+
+std::optional<Row> PostgresTable::rowAt(std::int64_t number, Memos memos) const
+{
+    if (number < 1)
+        return std::nullopt;
+    return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(number - 1), {}, memos);
+}
+
+std::optional<RowId> PostgresTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
+                                           LocateOptions options, std::optional<RowId> after) const
+{
+    if (fields.size() != values.size())
+        fail(code::InvalidValue, "Locate needs one value for each field");
+    const std::vector<FieldDef>& defs = m_schema.fields;
+    bool memos = false;
+    for (int f : fields) {
+        if (f < 0 || std::size_t(f) >= defs.size())
+            fail(code::FieldNotFound, "Locate names a field the table does not have");
+        memos = memos || defs[std::size_t(f)].type == FieldType::Memo;
+    }
+    // An integer field holds no value that is not a whole number.
+    std::vector<std::optional<std::int64_t>> numbers(fields.size());
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        if (defs[std::size_t(fields[n])].type != FieldType::Integer || options.partialKey || values[n].empty())
+            continue;
+        numbers[n] = RowValues::parseInteger(values[n]);
+        if (!numbers[n])
+            return std::nullopt;
+    }
+    const Collation& collation = options.caseInsensitive ? *m_caseInsensitive : *m_caseSensitive;
+    const auto matches = [&](const Row& row) {
+        for (std::size_t n = 0; n < fields.size(); ++n) {
+            const std::size_t i = std::size_t(fields[n]);
+            const Value& value = row.values[i];
+            const std::string& sought = values[n];
+            if (sought.empty() && !options.partialKey) {
+                if (value)
+                    return false;
+                continue;
+            }
+            if (defs[i].type == FieldType::String) {
+                if (sought.empty())
+                    continue;  // every value begins with nothing
+                if (!value || !(options.partialKey ? collation.startsWith(*value, sought)
+                                                   : collation.equal(*value, sought)))
+                    return false;
+            } else if (numbers[n]) {
+                if (!value || RowValues::parseInteger(*value) != numbers[n])
+                    return false;
+            } else if (!RowValues::bytesMatch(value.value_or(""), sought, options.caseInsensitive,
+                                              options.partialKey)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const Memos load = memos ? Memos::Load : Memos::Skip;
+    std::vector<Row> batch;
+    if (after) {
+        if (!placeOf(*after))
+            return std::nullopt;
+        batch = this->after(*after, kBatch, load);
+    } else {
+        batch = query(orderBy(false) + " LIMIT " + std::to_string(kBatch), {}, load);
+    }
+    while (!batch.empty()) {
+        for (const Row& row : batch)
+            if (matches(row))
+                return row.id;
+        if (batch.size() < std::size_t(kBatch))
+            break;
+        batch = this->after(batch.back().id, kBatch, load);
+    }
+    return std::nullopt;
+}
+
+void PostgresTable::setOrder(const std::string& indexName)
+{
+    if (indexName.empty()) {
+        m_order = -1;
+        m_orderName.clear();
+        m_orderKey.clear();
+        return;
+    }
+    for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
+        const IndexDef& index = m_schema.indexes[n];
+        if (!SchemaRules::sameName(index.name, indexName))
+            continue;
+        if (!PgLayout::orders(m_schema, index))
+            fail(code::InvalidSchema, "Only an index of one string field can order the table: '" + index.name + "'");
+        m_order = int(n);
+        m_orderName = index.name;
+        m_orderKey = PgLayout::keyExpression(m_schema, index);
+        m_orderCollation = PgLayout::collationName(localeOf(m_schema), index.caseInsensitive);
+        return;
+    }
+    fail(code::IndexNotFound, "Index '" + indexName + "' not found");
+}
+
+std::optional<Row> PostgresTable::seek(const std::string& key, Memos memos) const
+{
+    // Only an index has keys to seek; the stored order has no name.
+    if (m_order < 0)
+        fail(code::InvalidValue, "Seeking a key needs an index order");
+    return one("WHERE " + m_orderKey + " >= ($1::text COLLATE " + m_orderCollation + ")" + orderBy(false) + " LIMIT 1",
+               {key}, memos);
+}
+
+void PostgresTable::refuseWhenReadOnly() const
+{
+    if (m_readOnly)
+        fail(code::TableReadOnly, "The table is open read only");
+}
+
+void PostgresTable::checkValues(const std::vector<Value>& values) const
+{
+    try {
+        RowValues::check(m_schema.fields, values);
+    } catch (const EngineError& e) {
+        fail(e.code(), e.text());
+    }
+}
+
+void PostgresTable::checkGroup() const
+{
+    if (m_grouped && m_db->generation() != m_groupConnection)
+        fail(code::ConnectionLost, kConnectionLost);
+}
+
+namespace {
+
+// A row's values as parameters: a blank value is NULL, a memo its bytes.
+std::vector<PgConnection::Param> valueParams(const TableSchema& schema, const std::vector<Value>& values)
+{
+    std::vector<PgConnection::Param> out;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool blank = !values[i] || values[i]->empty();
+        out.emplace_back(blank ? std::nullopt : values[i], schema.fields[i].type == FieldType::Memo);
+    }
+    return out;
+}
+
+}  // namespace
+
+void PostgresTable::lockForWrite(RowId id)
+{
+    if (m_held.count(id))
+        return;
+    const PgResult taken =
+        m_db->exec("SELECT pg_try_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+    if (!taken.boolean(0, 0))
+        fail(code::RowLocked, kRowLocked);
+}
+
+RowId PostgresTable::insert(std::optional<RowId> before, const std::vector<Value>& values)
+{
+    refuseWhenReadOnly();
+    checkValues(values);
+    PgConnection::Transaction transaction(*m_db);
+    checkGroup();
+    m_db->exec("SELECT pg_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kPlacing)});
+    std::string pos;
+    if (before) {
+        const auto place = placeOf(*before);
+        if (!place)
+            fail(code::RowDeleted, kRowDeleted);
+        // Halfway between the row and the one before it (or one place
+        // before the first): numeric multiplies exactly.
+        pos = m_db->exec("SELECT ($1::numeric + coalesce((SELECT max(tess_pos) FROM " + m_qualified +
+                             " WHERE tess_pos < $1::numeric), $1::numeric - 2)) * 0.5",
+                         {place->pos})
+                  .text(0, 0);
+    } else {
+        pos = m_db->exec("SELECT coalesce(floor(max(tess_pos)), 0) + 1 FROM " + m_qualified).text(0, 0);
+    }
+    std::string columns = "tess_pos", marks = "$1::numeric";
+    std::vector<PgConnection::Param> params{pos};
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i) {
+        columns += ", " + PgLayout::quoted(m_schema.fields[i].name);
+        marks += ", $" + std::to_string(i + 2);
+    }
+    for (PgConnection::Param& p : valueParams(m_schema, values))
+        params.push_back(std::move(p));
+    const RowId id =
+        m_db->exec("INSERT INTO " + m_qualified + "(" + columns + ") VALUES (" + marks + ") RETURNING tess_id", params)
+            .integer(0, 0);
+    transaction.commit();
+    Seen seen{pos, std::vector<Value>(m_schema.fields.size())};
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i)
+        if (m_schema.fields[i].type == FieldType::String && values[i] && !values[i]->empty())
+            seen.strings[i] = values[i];
+    m_seen[id] = std::move(seen);
+    return id;
+}
+
+void PostgresTable::update(RowId id, const std::vector<Value>& values)
+{
+    refuseWhenReadOnly();
+    checkValues(values);
+    PgConnection::Transaction transaction(*m_db);
+    checkGroup();
+    lockForWrite(id);
+    std::string assignments;
+    for (std::size_t i = 0; i < m_schema.fields.size(); ++i)
+        assignments += (i ? ", " : "") + PgLayout::quoted(m_schema.fields[i].name) + " = $" + std::to_string(i + 1);
+    std::vector<PgConnection::Param> params = valueParams(m_schema, values);
+    params.emplace_back(std::to_string(id));
+    const PgResult r = m_db->exec("UPDATE " + m_qualified + " SET " + assignments + " WHERE tess_id = $" +
+                                      std::to_string(params.size()) + "::bigint",
+                                  params);
+    if (r.affected() == 0)
+        fail(code::RowDeleted, kRowDeleted);
+    transaction.commit();
+}
+
+void PostgresTable::remove(RowId id)
+{
+    refuseWhenReadOnly();
+    {
+        PgConnection::Transaction transaction(*m_db);
+        checkGroup();
+        lockForWrite(id);
+        // What is remembered of it keeps its place for moves from it.
+        const std::vector<Row> gone =
+            rows(m_db->exec("DELETE FROM " + m_qualified + " WHERE tess_id = $1 RETURNING " + selectList(Memos::Skip),
+                            {std::to_string(id)}),
+                 Memos::Skip);
+        if (gone.empty())
+            fail(code::RowDeleted, kRowDeleted);
+        transaction.commit();
+    }
+    unlock(id);
+}
+
+bool PostgresTable::tryLock(RowId id)
+{
+    return m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)}).boolean(0, 0);
+}
+
+void PostgresTable::lock(RowId id)
+{
+    refuseWhenReadOnly();
+    if (m_held.count(id))
+        return;
+    if (!tryLock(id))
+        fail(code::RowLocked, kRowLocked);
+    m_held.insert(id);
+}
+
+void PostgresTable::unlock(RowId id)
+{
+    if (!m_held.erase(id))
+        return;
+    try {
+        m_db->exec("SELECT pg_advisory_unlock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+    } catch (const EngineError&) {
+        // A connection that is gone took the lock with it; a new one
+        // never had it.
+    }
+}
+
+void PostgresTable::beginWrites()
+{
+    refuseWhenReadOnly();
+    if (m_grouped)
+        fail(code::InvalidValue, "The writes are already grouped");
+    m_db->exec("BEGIN");
+    m_grouped = true;
+    m_groupConnection = m_db->generation();
+}
+
+void PostgresTable::commitWrites()
+{
+    if (!m_grouped)
+        fail(code::InvalidValue, "No writes are grouped");
+    if (m_db->generation() != m_groupConnection) {
+        m_grouped = false;
+        m_seen.clear();
+        fail(code::ConnectionLost, kConnectionLost);
+    }
+    try {
+        if (m_db->transactionFailed())
+            fail(code::ServerError, "The database server refused the statement");
+        m_db->exec("COMMIT");
+    } catch (const EngineError&) {
+        rollbackWrites();
+        throw;
+    }
+    m_grouped = false;
+}
+
+void PostgresTable::rollbackWrites()
+{
+    if (!m_grouped)
+        fail(code::InvalidValue, "No writes are grouped");
+    m_grouped = false;
+    // The rows written are gone: what was remembered of them must not be
+    // taken for rows given their ids later.
+    m_seen.clear();
+    if (m_db->generation() == m_groupConnection && m_db->inTransaction())
+        m_db->exec("ROLLBACK");
+}
+
+}  // namespace storage

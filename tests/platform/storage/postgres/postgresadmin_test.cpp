@@ -1,0 +1,114 @@
+// The administrator's commands on a library on a server, run as a teacher
+// would: an alias over the server, the texts table made there, texts
+// added, listed and shown through the same commands as on a directory.
+#include "tests/support/postgresserver.h"
+#include "tests/support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class PostgresAdminTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+        std::ofstream(dir.file("engine.ini")) << "[Aliases]\n";
+        std::ofstream(dir.file("poema.rtf")) << "{\\rtf1\\ansi Minha terra tem palmeiras\\par}";
+    }
+    void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+
+    Result admin(const std::string& args)
+    {
+        const std::string command = std::string(TESS_ADMIN) + " " + args + " >" + dir.file("out") + " 2>" +
+                                    dir.file("err");
+        const int status = std::system(command.c_str());
+        const auto slurp = [](const std::string& path) {
+            std::ifstream in(path);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out")), slurp(dir.file("err"))};
+    }
+    std::string add(const std::string& title, const std::string& author)
+    {
+        const Result r = admin("text add Turma Memorizar.DB --title '" + title + "' --author '" + author +
+                               "' --subject Poesia --first-line 'Minha terra' --text " + dir.file("poema.rtf"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+
+    TempDir dir;
+    pgtest::Database db;
+};
+
+TEST_F(PostgresAdminTest, ATeacherMakesALibraryOnTheServerAndFillsIt)
+{
+    const std::string uri = "'" + db.uri() + "'";
+    ASSERT_EQ(admin("alias set Turma " + uri).status, 0);
+    EXPECT_EQ(admin("alias list").out, "Turma\tpostgresql\t" + db.uri() + "\n");
+    const Result created = admin("table create Turma Memorizar.DB");
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(add("Canção do exílio", "Gonçalves Dias"), "1\n");
+    EXPECT_EQ(add("Ouvir estrelas", "Olavo Bilac"), "2\n");
+    EXPECT_EQ(add("A Estrela", "Manuel Bandeira"), "3\n");
+    const std::string bytes = std::to_string(std::string("{\\rtf1\\ansi Minha terra tem palmeiras\\par}").size());
+    EXPECT_EQ(admin("text list Turma Memorizar.DB").out,
+              "1\tCanção do exílio\tGonçalves Dias\tPoesia\tMinha terra\t" + bytes +
+                  "\n2\tOuvir estrelas\tOlavo Bilac\tPoesia\tMinha terra\t" + bytes +
+                  "\n3\tA Estrela\tManuel Bandeira\tPoesia\tMinha terra\t" + bytes + "\n");
+    const Result byAuthor = admin("text list Turma Memorizar.DB --index Autor");
+    EXPECT_THAT(byAuthor.out, HasSubstr("1\tCanção do exílio\tGonçalves Dias"));
+    EXPECT_THAT(byAuthor.out, HasSubstr("2\tA Estrela\tManuel Bandeira"));
+    EXPECT_EQ(admin("text show Turma Memorizar.DB 2 --field Titulo").out, "Ouvir estrelas\n");
+    const Result info = admin("table info Turma Memorizar.DB");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("Server: " + db.uri() + "\nTable: tessalind.\"Memorizar.DB\"\nRows: 3\n"
+                                    "Collation: pt_BR\n"));
+    EXPECT_EQ(admin("table check Turma Memorizar.DB").out, "ok\n");
+    EXPECT_EQ(admin("text delete Turma Memorizar.DB 1").status, 0);
+    EXPECT_THAT(admin("text list Turma Memorizar.DB").out, HasSubstr("1\tOuvir estrelas"));
+    // What a directory alone has is refused, saying why.
+    std::ofstream(dir.file("passwords")) << "segredo\nsegredo\n";
+    const Result protect = admin("table protect Turma Memorizar.DB <" + dir.file("passwords"));
+    EXPECT_NE(protect.status, 0);
+    EXPECT_THAT(protect.err, HasSubstr("A table on a server is not protected by a password"));
+    EXPECT_EQ(protect.err.find("segredo"), std::string::npos);
+    // A required field the program checks first, as on a directory.
+    const Result blank = admin("text add Turma Memorizar.DB --title '' --author A --subject S --first-line F --text " +
+                               dir.file("poema.rtf"));
+    EXPECT_NE(blank.status, 0);
+    EXPECT_THAT(blank.err, HasSubstr("--title must have a value"));
+}
+
+TEST_F(PostgresAdminTest, TheServersPasswordIsAskedForAndNeverShown)
+{
+    const std::string role = db.roleWithPassword("giz-e-lousa");
+    ASSERT_EQ(admin("alias set Turma '" + db.uriAs(role) + "'").status, 0);
+    std::ofstream(dir.file("password")) << "giz-e-lousa\n";
+    const Result created = admin("table create Turma Memorizar.DB <" + dir.file("password"));
+    EXPECT_EQ(created.status, 0) << created.err;
+    const Result added = admin("text add Turma Memorizar.DB --title T --author A --subject S --first-line F --text " +
+                               dir.file("poema.rtf") + " <" + dir.file("password"));
+    EXPECT_EQ(added.status, 0) << added.err;
+    std::ofstream(dir.file("wrong")) << "errada\n";
+    const Result refused = admin("text list Turma Memorizar.DB <" + dir.file("wrong"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Insufficient rights: the server asks for a password\nAlias: Turma\n"));
+    EXPECT_EQ(refused.err.find("errada"), std::string::npos);
+    EXPECT_EQ(admin("text list Turma Memorizar.DB <" + dir.file("password")).out.substr(0, 4), "1\tT\t");
+}
+
+}  // namespace
