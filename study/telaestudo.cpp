@@ -57,9 +57,10 @@ CharFormat onBackground(const QColor& colour, const QColor& back)
 
 void TTelaEstudo::setClock(Clock clock) { g_clock = std::move(clock); }
 
-TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record)
+TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                         std::unique_ptr<SessionReview> review)
     : QDialog(owner), ui(std::make_unique<Ui::TTelaEstudo>()), m_source(std::move(source)),
-      m_record(std::move(record))
+      m_record(std::move(record)), m_review(std::move(review))
 {
     initTessResources();
     ui->setupUi(this);
@@ -94,8 +95,13 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
                              .arg(kRight.name(), kNear.name(), kWrong.name(), kMissingBack.name(), kMissing.name(),
                                   kExtra.name()));
     ui->Legenda->setAccessibleName(QStringLiteral("Cores do mapa: certa, quase, errada, faltou, a mais"));
+    for (SessionReview::Grade g : {SessionReview::Grade::Again, SessionReview::Grade::Hard, SessionReview::Grade::Good,
+                                   SessionReview::Grade::Easy})
+        ui->Avaliacao->addItem(SessionReview::gradeName(g), int(g));
 
     loadPractice();
+    if (m_source.part)
+        m_settings.part = *m_source.part;
     fillParts();
     applySettings();
 
@@ -108,6 +114,7 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     connectGuarded(ui->Passos, &QSpinBox::valueChanged, this, [this] { PassosChange(); });
     connectGuarded(ui->Tamanho, &QComboBox::currentIndexChanged, this, [this] { TamanhoChange(); });
     connectGuarded(ui->Trecho, &QComboBox::currentIndexChanged, this, [this] { TrechoChange(); });
+    connectGuarded(ui->Avaliacao, &QComboBox::activated, this, [this] { AvaliacaoChange(); });
     text->onMarkActivated = [this](int word) { Espiar(word); };
 
     m_loadedSettings = m_settings;
@@ -119,9 +126,10 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
 
 TTelaEstudo::~TTelaEstudo() = default;
 
-void TTelaEstudo::Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record)
+void TTelaEstudo::Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                        std::unique_ptr<SessionReview> review)
 {
-    auto* window = new TTelaEstudo(owner, std::move(source), std::move(record));
+    auto* window = new TTelaEstudo(owner, std::move(source), std::move(record), std::move(review));
     TelaEstudo = window;
     showModalAndRelease(window);
 }
@@ -229,9 +237,14 @@ void TTelaEstudo::startPart(int first, int last)
     m_step = 0;
     m_peeked = -1;
     m_map.reset();
+    const bool whole = m_first <= 0 && m_last >= int(m_words.size()) - 1;
+    m_partLabel = whole ? QString() : ui->Trecho->currentText();
+    m_reviewing = m_review && m_record && m_source.textId && !m_words.empty() &&
+                  m_review->reviews(ui->TextoEstudo->originalText(), m_memory, m_settings, m_settings.part);
     makeSchedule();
     showText();
     showStep();
+    showGrade();
 }
 
 void TTelaEstudo::makeSchedule()
@@ -404,6 +417,7 @@ void TTelaEstudo::BotaoAvancarClick()
     m_map.reset();
     showText();
     showStep();
+    showGrade();
 }
 
 void TTelaEstudo::BotaoVoltarClick()
@@ -426,6 +440,7 @@ void TTelaEstudo::PassosChange()
     makeSchedule();
     showText();
     showStep();
+    showGrade();
 }
 
 void TTelaEstudo::EstiloClick()
@@ -468,6 +483,7 @@ void TTelaEstudo::Espiar(int word)
     m_missed.insert(word);
     m_peeked = word;
     showText();
+    showGrade();
     m_peekTimer->start(kPeekMs);
 }
 
@@ -507,6 +523,7 @@ void TTelaEstudo::BotaoConferirClick()
     m_map = std::move(alignment);
     m_peeked = -1;
     showText();
+    showGrade();
 }
 
 void TTelaEstudo::BotaoLimparClick()
@@ -520,6 +537,32 @@ void TTelaEstudo::BotaoLimparClick()
 }
 
 void TTelaEstudo::BotaoRetornarClick() { close(); }
+
+void TTelaEstudo::AvaliacaoChange() { m_gradeChosen = ui->Avaliacao->currentIndex() >= 0; }
+
+std::optional<double> TTelaEstudo::sessionScore() const
+{
+    const int count = m_last - m_first + 1;
+    if (m_firstCheck)
+        return m_firstCheck->score();
+    if (m_highestStep >= m_settings.steps && count > 0)
+        return double(count - int(m_missed.size())) / count;
+    return std::nullopt;
+}
+
+void TTelaEstudo::showGrade()
+{
+    ui->LabelAvaliacao->setVisible(m_reviewing);
+    ui->Avaliacao->setVisible(m_reviewing);
+    const std::optional<double> score = sessionScore();
+    ui->Avaliacao->setEnabled(m_reviewing && score.has_value());
+    if (!score) {
+        ui->Avaliacao->setCurrentIndex(-1);
+        m_gradeChosen = false;
+    } else if (!m_gradeChosen) {
+        ui->Avaliacao->setCurrentIndex(ui->Avaliacao->findData(int(SessionReview::proposed(*score))));
+    }
+}
 
 void TTelaEstudo::finishSession()
 {
@@ -549,12 +592,17 @@ void TTelaEstudo::finishSession()
                    : m_settings.style == StudySettings::Style::FirstLetters ? PracticeRecord::Mode::FirstLetters
                                                                             : PracticeRecord::Mode::Underscores;
     session.steps = m_settings.steps;
-    const int count = m_last - m_first + 1;
-    session.words = std::max(0, count);
-    if (m_firstCheck)
-        session.score = m_firstCheck->score();
-    else if (m_highestStep >= m_settings.steps && count > 0)
-        session.score = double(count - int(m_missed.size())) / count;
+    session.words = std::max(0, m_last - m_first + 1);
+    session.score = sessionScore();
+    std::optional<SessionReview::Graded> graded;
+    if (m_reviewing && session.score && ui->Avaliacao->currentIndex() >= 0)
+        graded = SessionReview::Graded{session.text,
+                                       session.part,
+                                       m_partLabel,
+                                       m_source.title,
+                                       when,
+                                       *session.score,
+                                       SessionReview::Grade(ui->Avaliacao->currentData().toInt())};
     for (int w : missed)
         session.missed << wordsOf(w, w).front().toString();
 
@@ -564,6 +612,8 @@ void TTelaEstudo::finishSession()
     m_highestStep = 0;
     m_missed.clear();
     m_firstCheck.reset();
+    m_gradeChosen = false;
+    showGrade();
 
     if (!m_memoryDamaged) {
         for (int w : missed)
@@ -574,6 +624,8 @@ void TTelaEstudo::finishSession()
     }
     m_record->addSession(session);
     m_recorded = true;
+    if (graded)
+        m_review->graded(*graded);
 }
 
 void TTelaEstudo::done(int result)

@@ -19,11 +19,18 @@
 // text's word memory takes what the session showed, and the window's
 // settings are kept for the text's next study. A text not yet stored in the
 // library (being typed in) can be studied; nothing of it is recorded.
+//
+// Opened with a SessionReview, a session on a card of the review on
+// schedule ends with a grade ("Avaliação"), proposed from the session's
+// score as soon as it has one, which the learner may change; the grade goes
+// to the SessionReview when the session ends. Without one, or on a part that
+// is no card, the grade is not shown.
 
 #include "platform/ui/modal.h"
 #include "study/hidingschedule.h"
 #include "study/practicerecord.h"
 #include "study/recallalignment.h"
+#include "study/sessionreview.h"
 #include "study/stanzas.h"
 #include "study/studysettings.h"
 #include "study/textwords.h"
@@ -53,13 +60,19 @@ public:
         QString title;
         QString author;
         std::optional<std::int64_t> textId;  // its row in the library; none while not stored
+        // The part to start on (WordMemory::partName, empty for the whole
+        // text); none: the part of the text's last study.
+        std::optional<QString> part;
     };
 
-    // `record`: where the practice goes (none: nothing is recorded).
-    TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
+    // `record`: where the practice goes (none: nothing is recorded);
+    // `review`: who takes the grade of a card's review (none: no grade).
+    TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                std::unique_ptr<SessionReview> review = nullptr);
     ~TTelaEstudo() override;
     // A new study window, kept in TelaEstudo, shown modally and released.
-    static void Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
+    static void Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                      std::unique_ptr<SessionReview> review = nullptr);
 
     Ui::TTelaEstudo* controls() const { return ui.get(); }
 
@@ -72,6 +85,8 @@ public:
     void PassosChange();
     void TamanhoChange();
     void TrechoChange();
+    // The learner's own grade for the session.
+    void AvaliacaoChange();
     // A hidden word activated by a click or a key: shown for a moment.
     void Espiar(int word);
 
@@ -82,6 +97,11 @@ public:
     bool hidden(int word) const;
     std::pair<int, int> part() const { return {m_first, m_last}; }
     const std::optional<RecallAlignment>& map() const { return m_map; }
+    // Whether the session in progress reviews a card, and its score so far:
+    // the first check's, or the share of words not peeked at once every
+    // word was hidden; none before either.
+    bool reviewing() const { return m_reviewing; }
+    std::optional<double> sessionScore() const;
 
     // How long a peeked word shows, in milliseconds.
     static constexpr int kPeekMs = 1500;
@@ -106,12 +126,16 @@ private:
     void showProgress();
     void endPeek();
     void finishSession();
+    void showGrade();
     std::vector<QStringView> wordsOf(int first, int last) const;
     QString partName() const;
 
     std::unique_ptr<Ui::TTelaEstudo> ui;
     Source m_source;
     std::unique_ptr<PracticeRecord> m_record;
+    std::unique_ptr<SessionReview> m_review;
+    bool m_reviewing = false;    // the part studied is a card
+    bool m_gradeChosen = false;  // the learner chose the session's grade
 
     std::vector<TextWord> m_words;
     std::vector<Stanza> m_stanzas;
@@ -120,6 +144,7 @@ private:
     StudySettings m_settings;
     int m_first = 0;
     int m_last = -1;
+    QString m_partLabel;  // the part as the window names it; empty for the whole text
 
     std::uint64_t m_seed = 0;
     std::optional<HidingSchedule> m_schedule;
