@@ -1,0 +1,292 @@
+#include "review/fsrsscheduler.h"
+
+#include "platform/core/exception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double minimumStability = 0.001;  // days
+constexpr double maximumStability = 36500;  // days
+constexpr std::int64_t secondsPerDay = 86400;
+constexpr std::int64_t secondsPerMinute = 60;
+
+// JavaScript's rounding, half up, which the reference implementation's
+// intervals and steps go by.
+double roundHalfUp(double value) { return std::floor(value + 0.5); }
+
+// The model's formulas over one set of weights.
+class Model {
+public:
+    explicit Model(const SchedulerParameters& p)
+        : w(p.weights), decay(-p.weights[20]), factor(std::pow(0.9, 1 / decay) - 1)
+    {
+    }
+
+    const std::array<double, 21>& w;
+    const double decay;
+    // Chosen so that recall is 90 % when the elapsed days equal the stability.
+    const double factor;
+
+    double forgettingCurve(double elapsedDays, double stability) const
+    {
+        return std::pow(1 + factor * elapsedDays / stability, decay);
+    }
+
+    // The days after which recall falls to `retention`, for a stability of one day.
+    double intervalModifier(double retention) const { return (std::pow(retention, 1 / decay) - 1) / factor; }
+
+    double initialStability(Grade g) const { return std::max(w[std::size_t(g) - 1], 0.1); }
+
+    // Unclamped: the mean reversion aims at the initial difficulty of Easy
+    // as the formula gives it.
+    double initialDifficulty(Grade g) const { return w[4] - std::exp((int(g) - 1) * w[5]) + 1; }
+
+    double nextDifficulty(double d, Grade g) const
+    {
+        const double delta = -w[6] * (int(g) - 3);
+        // Linear damping: the change shrinks as difficulty nears its top.
+        const double damped = d + delta * (10 - d) / 9;
+        const double reverted = w[7] * initialDifficulty(Grade::Easy) + (1 - w[7]) * damped;
+        return std::clamp(reverted, 1.0, 10.0);
+    }
+
+    double recallStability(double d, double s, double r, Grade g) const
+    {
+        const double hardPenalty = g == Grade::Hard ? w[15] : 1;
+        const double easyBonus = g == Grade::Easy ? w[16] : 1;
+        return clampStability(s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
+                                           (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus));
+    }
+
+    double forgetStability(double d, double s, double r) const
+    {
+        const double forgotten =
+            w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]);
+        // Forgetting never leaves the card more stable than a same-day
+        // Again would.
+        const double ceiling = s / std::exp(w[17] * w[18]);
+        return clampStability(std::min(forgotten, std::max(ceiling, minimumStability)));
+    }
+
+    // A review on the day of the last one.
+    double shortTermStability(double s, Grade g) const
+    {
+        double increase = std::exp(w[17] * (int(g) - 3 + w[18])) * std::pow(s, -w[19]);
+        if (g >= Grade::Good)
+            increase = std::max(increase, 1.0);
+        return clampStability(s * increase);
+    }
+
+    static double clampStability(double s) { return std::clamp(s, minimumStability, maximumStability); }
+
+};
+
+// The steps a learning (or relearning) card takes, in seconds; 0 where the
+// grade ends them and the card goes on the schedule of days.
+struct StepOutcome {
+    std::int64_t seconds = 0;
+    int nextStep = 0;
+};
+
+StepOutcome stepOutcome(const std::vector<int>& steps, int currentStep, Grade grade)
+{
+    const std::size_t count = steps.size();
+    if (count == 0 || currentStep < 0 || std::size_t(currentStep) >= count || grade == Grade::Easy)
+        return {};
+    const double first = steps[0] / double(secondsPerMinute);
+    switch (grade) {
+    case Grade::Again:
+        return {steps[0], 0};
+    case Grade::Hard: {
+        // Between the first two steps; with one step, half as long again,
+        // and never a day longer than it.
+        const double minutes = count == 1 ? std::min(roundHalfUp(first * 1.5), first + 1440)
+                                          : roundHalfUp((first + steps[1] / double(secondsPerMinute)) / 2);
+        return {std::int64_t(minutes) * secondsPerMinute, currentStep};
+    }
+    case Grade::Good:
+        if (std::size_t(currentStep) + 1 < count)
+            return {steps[std::size_t(currentStep) + 1], currentStep + 1};
+        return {};
+    case Grade::Easy: break;
+    }
+    return {};
+}
+
+// A random draw in [0, 1) for one card's review: the same for the same seed,
+// review time and card.
+double fuzzDraw(std::uint64_t seed, std::int64_t now, int reps, double stability)
+{
+    std::uint64_t x = seed ^ (std::uint64_t(now) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(reps) << 32) ^
+                      std::uint64_t(stability * 1e6);
+    // splitmix64's finaliser.
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return double(x >> 11) * 0x1.0p-53;
+}
+
+}  // namespace
+
+FsrsScheduler::FsrsScheduler(SchedulerParameters parameters) : m_parameters(std::move(parameters))
+{
+    m_parameters.validate();
+}
+
+const SchedulerParameters& FsrsScheduler::parameters() const { return m_parameters; }
+
+namespace {
+
+// What one review computes: the model, the parameters and the card as it was.
+struct Review {
+    const SchedulerParameters& p;
+    const Model model;
+    const CardMemory& card;
+    const std::int64_t now;
+    const std::int64_t elapsedDays;
+
+    // The interval in days for a stability: the days until recall falls to
+    // the desired retention, at least one and at most the maximum.
+    std::int64_t interval(double stability) const
+    {
+        const double days = roundHalfUp(stability * model.intervalModifier(p.desiredRetention));
+        const std::int64_t whole = std::clamp<std::int64_t>(std::int64_t(days), 1, p.maximumInterval);
+        return p.fuzz ? fuzzed(whole, stability) : whole;
+    }
+
+    // Spreads intervals of a few days or more over a range a few percent
+    // wide, wider for short ones, never back to the days already elapsed.
+    std::int64_t fuzzed(std::int64_t days, double stability) const
+    {
+        if (days < 3)
+            return days;
+        struct Range {
+            double start, end, factor;
+        };
+        static constexpr Range ranges[] = {{2.5, 7.0, 0.15}, {7.0, 20.0, 0.1}, {20.0, 1e9, 0.05}};
+        double delta = 1.0;
+        for (const Range& r : ranges)
+            delta += r.factor * std::max(std::min(double(days), r.end) - r.start, 0.0);
+        std::int64_t low = std::max<std::int64_t>(2, std::int64_t(roundHalfUp(days - delta)));
+        const std::int64_t high = std::min<std::int64_t>(std::int64_t(roundHalfUp(days + delta)), p.maximumInterval);
+        if (days > elapsedDays)
+            low = std::max(low, elapsedDays + 1);
+        low = std::min(low, high);
+        const double draw = fuzzDraw(p.fuzzSeed, now, card.reps, stability);
+        return std::int64_t(std::floor(draw * double(high - low + 1))) + low;
+    }
+
+    CardMemory stepped(CardMemory next, CardState learningState, const StepOutcome& step) const
+    {
+        next.state = learningState;
+        next.learningStep = step.nextStep;
+        next.due = now + step.seconds;
+        return next;
+    }
+
+    CardMemory scheduled(CardMemory next, std::int64_t days) const
+    {
+        next.state = CardState::Review;
+        next.learningStep = 0;
+        next.due = now + days * secondsPerDay;
+        return next;
+    }
+};
+
+}  // namespace
+
+CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade grade) const
+{
+    if (grade < Grade::Again || grade > Grade::Easy)
+        throw Exception("a review's grade is 1 (Again) to 4 (Easy), not " + std::to_string(int(grade)));
+    const bool isNew = card.state == CardState::New;
+    if (!isNew && now < card.lastReview)
+        throw Exception("a review cannot come before the card's last review");
+    // Whole days elapsed, rounded down: a review within a day of the last
+    // one counts none.
+    const std::int64_t elapsedDays = isNew ? 0 : (now - card.lastReview) / secondsPerDay;
+    const Review r{m_parameters, Model(m_parameters), card, now, elapsedDays};
+    const Model& m = r.model;
+
+    CardMemory next = card;
+    next.lastReview = now;
+    next.reps = card.reps + 1;
+
+    switch (card.state) {
+    case CardState::New: {
+        next.difficulty = std::clamp(m.initialDifficulty(grade), 1.0, 10.0);
+        next.stability = m.initialStability(grade);
+        const StepOutcome step = stepOutcome(m_parameters.learningSteps, 0, grade);
+        if (step.seconds > 0)
+            return r.stepped(next, CardState::Learning, step);
+        return r.scheduled(next, r.interval(next.stability));
+    }
+    case CardState::Learning:
+    case CardState::Relearning: {
+        next.difficulty = m.nextDifficulty(card.difficulty, grade);
+        next.stability = m.shortTermStability(card.stability, grade);
+        const std::vector<int>& steps =
+            card.state == CardState::Learning ? m_parameters.learningSteps : m_parameters.relearningSteps;
+        const StepOutcome step = stepOutcome(steps, card.learningStep, grade);
+        if (step.seconds > 0)
+            return r.stepped(next, card.state, step);
+        std::int64_t days = r.interval(next.stability);
+        if (grade == Grade::Easy) {
+            // Easy waits longer than Good would.
+            const StepOutcome good = stepOutcome(steps, card.learningStep, Grade::Good);
+            if (good.seconds == 0)
+                days = std::max(days, r.interval(m.shortTermStability(card.stability, Grade::Good)) + 1);
+        }
+        return r.scheduled(next, days);
+    }
+    case CardState::Review: {
+        const double s = card.stability, d = card.difficulty;
+        const double recall = m.forgettingCurve(double(elapsedDays), s);
+        next.difficulty = m.nextDifficulty(d, grade);
+        auto stabilityAfter = [&](Grade g) {
+            if (g == Grade::Again)
+                return m.forgetStability(d, s, recall);
+            return m.recallStability(d, s, recall, g);
+        };
+        next.stability = stabilityAfter(grade);
+        if (grade == Grade::Again) {
+            next.lapses = card.lapses + 1;
+            const StepOutcome step = stepOutcome(m_parameters.relearningSteps, 0, grade);
+            if (step.seconds > 0)
+                return r.stepped(next, CardState::Relearning, step);
+            return r.scheduled(next, r.interval(next.stability));
+        }
+        // Hard never waits longer than Good, Good always longer than Hard,
+        // Easy longer than Good.
+        const std::int64_t hard0 = r.interval(stabilityAfter(Grade::Hard));
+        const std::int64_t good0 = r.interval(stabilityAfter(Grade::Good));
+        const std::int64_t hard = std::min(hard0, good0);
+        const std::int64_t good = std::max(good0, hard + 1);
+        const std::int64_t easy = std::max(r.interval(stabilityAfter(Grade::Easy)), good + 1);
+        return r.scheduled(next, grade == Grade::Hard ? hard : grade == Grade::Good ? good : easy);
+    }
+    }
+    throw Exception("a card's state is New, Learning, Review or Relearning");
+}
+
+double FsrsScheduler::retrievability(const CardMemory& card, std::int64_t now) const
+{
+    if (card.state == CardState::New || card.stability <= 0)
+        return 0;
+    const double days = double(std::max<std::int64_t>(now - card.lastReview, 0)) / double(secondsPerDay);
+    return Model(m_parameters).forgettingCurve(days, card.stability);
+}
+
+std::int64_t FsrsScheduler::dueAtRetention(const CardMemory& card, double retention) const
+{
+    if (!(retention > 0 && retention < 1))
+        throw Exception("a retention is between 0 and 1, exclusive");
+    if (card.state == CardState::New || card.stability <= 0)
+        return card.due;
+    const double days = card.stability * Model(m_parameters).intervalModifier(retention);
+    return card.lastReview + std::int64_t(std::floor(days * double(secondsPerDay)));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Spaced repetition by the FSRS-6 model: from a card's memory and a review's
+// grade, its new stability, difficulty and due time.
+//
+// Days are counted as the reference implementation counts them: the whole
+// days (of 86,400 seconds) since the last review, rounded down, so that a
+// review the same day counts as none elapsed and its stability follows the
+// short-term rule. Intervals are whole days, at least one, at most the
+// maximum; a learning or relearning step is its seconds.
+
+#include "review/cardmemory.h"
+#include "review/schedulerparameters.h"
+
+#include <cstdint>
+
+class FsrsScheduler {
+public:
+    // Raises Exception when the parameters are out of bounds (see
+    // SchedulerParameters::validate).
+    explicit FsrsScheduler(SchedulerParameters parameters = {});
+
+    // The card after a review at `now` (seconds since 1970, UTC) with
+    // `grade`; a card never reviewed is the default CardMemory (New). A
+    // review at any time counts, before its due time (early) or after it
+    // (late); `now` before the card's last review raises Exception.
+    CardMemory review(const CardMemory& card, std::int64_t now, Grade grade) const;
+
+    // The predicted probability of recalling the card at `now`, 0 to 1,
+    // over the time since its last review to the second; 0 for a card
+    // never reviewed, 1 at its last review.
+    double retrievability(const CardMemory& card, std::int64_t now) const;
+
+    // When the predicted recall falls to `retention` (0 < retention < 1; to
+    // the second, rounded down): the due time the card would have at that
+    // desired retention, unrounded to days. A new card's is its due time.
+    std::int64_t dueAtRetention(const CardMemory& card, double retention) const;
+
+    const SchedulerParameters& parameters() const;
+
+private:
+    SchedulerParameters m_parameters;
+};
