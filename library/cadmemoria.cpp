@@ -218,7 +218,7 @@ void TCadMemoria::SpeedButton2Click()
     TTelaEstudo::Study(this,
                        {ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(), ui->DBEdit2->text(),
                         TabMemoria->CurrentRowId()},
-                       TextsTable::practiceRecord(*TabMemoria));
+                       TextsTable::practiceRecord(*TabMemoria), TextsTable::sessionReview(*TabMemoria));
 }
 
 void TCadMemoria::EditaTextoDblClick()

@@ -97,7 +97,7 @@ void TEscolheTexto::BitBtn1Click()
                        {qobject_cast<TMemoField*>(TabMemoria->FieldByName(QStringLiteral("Texto")))->AsBytes(),
                         TabMemoria->FieldByName(QStringLiteral("Titulo"))->AsString(),
                         TabMemoria->FieldByName(QStringLiteral("Autor"))->AsString(), id},
-                       TextsTable::practiceRecord(*TabMemoria));
+                       TextsTable::practiceRecord(*TabMemoria), TextsTable::sessionReview(*TabMemoria));
     // What the study added shows at once.
     TabMemoriaAfterScroll();
 }

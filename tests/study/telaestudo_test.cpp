@@ -359,6 +359,135 @@ TEST_F(StudyWindow, ATextNotYetStoredIsStudiedButNotRecorded)
     EXPECT_TRUE(PracticeRecord("Tessalind", "Memorizar.DB").sessions().empty());
 }
 
+// The opener's side of a review, as the window sees it: whether a part is
+// a card, and the grades it is given.
+class Reviews : public SessionReview {
+public:
+    explicit Reviews(std::vector<Graded>& graded, bool stanzasAreCards = false)
+        : m_graded(graded), m_stanzas(stanzasAreCards)
+    {
+    }
+    bool reviews(QStringView, const WordMemory&, const StudySettings&, const QString& part) const override
+    {
+        return part.isEmpty() || m_stanzas;
+    }
+    void graded(const Graded& session) override { m_graded.push_back(session); }
+
+private:
+    std::vector<Graded>& m_graded;
+    bool m_stanzas;
+};
+
+TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
+{
+    std::vector<SessionReview::Graded> graded;
+    const auto reviewing = [&](bool stanzasAreCards = false) {
+        auto w = std::make_unique<TTelaEstudo>(
+            nullptr, TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem},
+            std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"), std::make_unique<Reviews>(graded, stanzasAreCards));
+        w->setSeed(20260101);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    };
+    {
+        // No score yet: the grade waits. A recall of 85 % proposes "Difícil".
+        auto w = reviewing();
+        QComboBox* grade = w->controls()->Avaliacao;
+        EXPECT_TRUE(w->reviewing());
+        EXPECT_TRUE(grade->isVisibleTo(w.get()));
+        EXPECT_FALSE(grade->isEnabled());
+        EXPECT_EQ(grade->currentIndex(), -1);
+        QStringList names;
+        for (int i = 0; i < grade->count(); ++i)
+            names << grade->itemText(i);
+        EXPECT_EQ(names, (QStringList{"De novo", "Difícil", "Bom", "Fácil"}));
+        w->controls()->Digitado->setPlainText(QStringLiteral("Canção do\nMinha bela terra tem palmeiras,\nOnde canta o Sabia;\n"
+                                                             "As aves, que aqui gorjeam,\nNão gorjeiam como cá."));
+        alt(*w, Qt::Key_C);
+        EXPECT_TRUE(grade->isEnabled());
+        EXPECT_EQ(grade->currentText(), QStringLiteral("Difícil"));
+        clock += 300;
+        w->close();
+        ASSERT_EQ(graded.size(), 1u);
+        EXPECT_EQ(graded[0].text, poem);
+        EXPECT_TRUE(graded[0].part.isEmpty());
+        EXPECT_EQ(graded[0].time, clock);
+        EXPECT_DOUBLE_EQ(graded[0].score, 0.85);
+        EXPECT_EQ(graded[0].grade, SessionReview::Grade::Hard);
+    }
+    {
+        // Every word hidden and none peeked at: 100 %, "Bom" proposed; the
+        // learner says "Fácil" from the keyboard.
+        auto w = reviewing();
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        EXPECT_EQ(w->controls()->Avaliacao->currentText(), QStringLiteral("Bom"));
+        alt(*w, Qt::Key_I);
+        ASSERT_EQ(QApplication::focusWidget(), w->controls()->Avaliacao);
+        QTest::keyClick(w->controls()->Avaliacao, Qt::Key_Down);
+        EXPECT_EQ(w->controls()->Avaliacao->currentText(), QStringLiteral("Fácil"));
+        w->close();
+        ASSERT_EQ(graded.size(), 2u);
+        EXPECT_EQ(graded[1].grade, SessionReview::Grade::Easy);
+    }
+    {
+        // A session without a score, and one on a part that is no card, give
+        // no grade; the grade is not shown on a part that is no card.
+        auto w = reviewing();
+        alt(*w, Qt::Key_A);
+        w->controls()->Trecho->setCurrentIndex(2);
+        EXPECT_FALSE(w->reviewing());
+        EXPECT_FALSE(w->controls()->Avaliacao->isVisibleTo(w.get()));
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        w->close();
+        EXPECT_EQ(graded.size(), 2u);
+    }
+    {
+        // A stanza that is a card is graded under its part's name and label.
+        auto w = reviewing(true);
+        w->controls()->Trecho->setCurrentIndex(2);
+        EXPECT_TRUE(w->reviewing());
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        w->close();
+        ASSERT_EQ(graded.size(), 3u);
+        EXPECT_FALSE(graded[2].part.isEmpty());
+        EXPECT_EQ(graded[2].partLabel, QStringLiteral("Estrofe 2: As aves que aqui…"));
+        EXPECT_EQ(graded[2].grade, SessionReview::Grade::Good);
+    }
+    // Without a review, no grade shows.
+    auto plain = open();
+    EXPECT_FALSE(plain->controls()->Avaliacao->isVisibleTo(plain.get()));
+}
+
+// Opened on a part, the study starts there, whatever the last study was.
+TEST_F(StudyWindow, TheOpenerMayNameThePartToStudy)
+{
+    auto first = open();
+    first->controls()->Trecho->setCurrentIndex(2);
+    const std::pair<int, int> stanza = first->part();
+    alt(*first, Qt::Key_A);
+    first->close();
+    const QString name = PracticeRecord("Tessalind", "Memorizar.DB").sessions(poem).back().part;
+    ASSERT_FALSE(name.isEmpty());
+
+    const auto openOn = [&](const QString& part) {
+        return std::make_unique<TTelaEstudo>(
+            nullptr,
+            TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem, part},
+            std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"));
+    };
+    auto whole = openOn(QString());
+    EXPECT_EQ(whole->controls()->Trecho->currentIndex(), 0);
+    EXPECT_EQ(whole->part(), std::pair(0, int(whole->words().size()) - 1));
+    whole->close();
+    auto named = openOn(name);
+    EXPECT_EQ(named->controls()->Trecho->currentIndex(), 2);
+    EXPECT_EQ(named->part(), stanza);
+}
+
 TEST_F(StudyWindow, EveryControlHasAName)
 {
     auto w = open();
