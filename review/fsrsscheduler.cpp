@@ -13,15 +13,31 @@ constexpr double maximumStability = 36500;  // days
 constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t secondsPerMinute = 60;
 
-// JavaScript's rounding, half up, which the reference implementation's
-// intervals and steps go by.
-double roundHalfUp(double value) { return std::floor(value + 0.5); }
+// The days since 1970 of a time's date in UTC.
+std::int64_t utcDay(std::int64_t seconds)
+{
+    return seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
+}
+
+// JavaScript's Math.round: to the nearest whole number, a half upwards.
+// The reference implementation rounds intervals and steps by it.
+double roundHalfUp(double value)
+{
+    const double whole = std::floor(value);
+    return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
+// To eight decimals, as the reference implementation keeps every quantity
+// of the model (stability, difficulty, recall and the constants behind
+// them) and in its way, by rounding the value times 10^8: equal logs then
+// give equal intervals to the day even where a value lies near a half day.
+double round8(double value) { return roundHalfUp(value * 1e8) / 1e8; }
 
 // The model's formulas over one set of weights.
 class Model {
 public:
     explicit Model(const SchedulerParameters& p)
-        : w(p.weights), decay(-p.weights[20]), factor(std::pow(0.9, 1 / decay) - 1)
+        : w(p.weights), decay(-p.weights[20]), factor(round8(std::pow(0.9, 1 / decay) - 1))
     {
     }
 
@@ -32,56 +48,68 @@ public:
 
     double forgettingCurve(double elapsedDays, double stability) const
     {
-        return std::pow(1 + factor * elapsedDays / stability, decay);
+        return round8(std::pow(1 + factor * elapsedDays / stability, decay));
     }
 
     // The days after which recall falls to `retention`, for a stability of one day.
-    double intervalModifier(double retention) const { return (std::pow(retention, 1 / decay) - 1) / factor; }
+    double intervalModifier(double retention) const { return round8((std::pow(retention, 1 / decay) - 1) / factor); }
 
     double initialStability(Grade g) const { return std::max(w[std::size_t(g) - 1], 0.1); }
 
     // Unclamped: the mean reversion aims at the initial difficulty of Easy
     // as the formula gives it.
-    double initialDifficulty(Grade g) const { return w[4] - std::exp((int(g) - 1) * w[5]) + 1; }
+    double initialDifficulty(Grade g) const { return round8(w[4] - std::exp((int(g) - 1) * w[5]) + 1); }
 
     double nextDifficulty(double d, Grade g) const
     {
         const double delta = -w[6] * (int(g) - 3);
         // Linear damping: the change shrinks as difficulty nears its top.
-        const double damped = d + delta * (10 - d) / 9;
-        const double reverted = w[7] * initialDifficulty(Grade::Easy) + (1 - w[7]) * damped;
+        const double damped = d + round8(delta * (10 - d) / 9);
+        const double reverted = round8(w[7] * initialDifficulty(Grade::Easy) + (1 - w[7]) * damped);
         return std::clamp(reverted, 1.0, 10.0);
+    }
+
+    // After a review recalled `elapsedDays` whole days after the last one,
+    // whose predicted recall was `r`.
+    double nextStability(double d, double s, std::int64_t elapsedDays, Grade g) const
+    {
+        if (elapsedDays == 0)
+            return shortTermStability(s, g);
+        const double r = forgettingCurve(double(elapsedDays), s);
+        if (g == Grade::Again)
+            return forgetStability(d, s, r);
+        return recallStability(d, s, r, g);
     }
 
     double recallStability(double d, double s, double r, Grade g) const
     {
         const double hardPenalty = g == Grade::Hard ? w[15] : 1;
         const double easyBonus = g == Grade::Easy ? w[16] : 1;
-        return clampStability(s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
-                                           (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus));
+        return clampStability(round8(s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
+                                                  (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus)));
     }
 
     double forgetStability(double d, double s, double r) const
     {
-        const double forgotten =
-            w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]);
+        const double forgotten = clampStability(
+            round8(w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14])));
         // Forgetting never leaves the card more stable than a same-day
         // Again would.
-        const double ceiling = s / std::exp(w[17] * w[18]);
-        return clampStability(std::min(forgotten, std::max(ceiling, minimumStability)));
+        const double ceiling = round8(s / std::exp(w[17] * w[18]));
+        return std::min(std::max(ceiling, minimumStability), forgotten);
     }
 
-    // A review on the day of the last one.
+    // A review on the day of the last one: a grade from Hard up never
+    // lowers the stability.
     double shortTermStability(double s, Grade g) const
     {
         double increase = std::exp(w[17] * (int(g) - 3 + w[18])) * std::pow(s, -w[19]);
-        if (g >= Grade::Good)
+        if (g >= Grade::Hard)
             increase = std::max(increase, 1.0);
-        return clampStability(s * increase);
+        return clampStability(round8(s * increase));
     }
 
     static double clampStability(double s) { return std::clamp(s, minimumStability, maximumStability); }
-
 };
 
 // The steps a learning (or relearning) card takes, in seconds; 0 where the
@@ -206,9 +234,10 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
     const bool isNew = card.state == CardState::New;
     if (!isNew && now < card.lastReview)
         throw Exception("a review cannot come before the card's last review");
-    // Whole days elapsed, rounded down: a review within a day of the last
-    // one counts none.
-    const std::int64_t elapsedDays = isNew ? 0 : (now - card.lastReview) / secondsPerDay;
+    // The days elapsed are counted between calendar days in UTC: a review
+    // the same UTC day counts none (and follows the short-term rule), one
+    // just after midnight UTC counts a day.
+    const std::int64_t elapsedDays = isNew ? 0 : utcDay(now) - utcDay(card.lastReview);
     const Review r{m_parameters, Model(m_parameters), card, now, elapsedDays};
     const Model& m = r.model;
 
@@ -228,30 +257,18 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
     case CardState::Learning:
     case CardState::Relearning: {
         next.difficulty = m.nextDifficulty(card.difficulty, grade);
-        next.stability = m.shortTermStability(card.stability, grade);
+        next.stability = m.nextStability(card.difficulty, card.stability, elapsedDays, grade);
         const std::vector<int>& steps =
             card.state == CardState::Learning ? m_parameters.learningSteps : m_parameters.relearningSteps;
         const StepOutcome step = stepOutcome(steps, card.learningStep, grade);
         if (step.seconds > 0)
             return r.stepped(next, card.state, step);
-        std::int64_t days = r.interval(next.stability);
-        if (grade == Grade::Easy) {
-            // Easy waits longer than Good would.
-            const StepOutcome good = stepOutcome(steps, card.learningStep, Grade::Good);
-            if (good.seconds == 0)
-                days = std::max(days, r.interval(m.shortTermStability(card.stability, Grade::Good)) + 1);
-        }
-        return r.scheduled(next, days);
+        return r.scheduled(next, r.interval(next.stability));
     }
     case CardState::Review: {
         const double s = card.stability, d = card.difficulty;
-        const double recall = m.forgettingCurve(double(elapsedDays), s);
         next.difficulty = m.nextDifficulty(d, grade);
-        auto stabilityAfter = [&](Grade g) {
-            if (g == Grade::Again)
-                return m.forgetStability(d, s, recall);
-            return m.recallStability(d, s, recall, g);
-        };
+        auto stabilityAfter = [&](Grade g) { return m.nextStability(d, s, elapsedDays, g); };
         next.stability = stabilityAfter(grade);
         if (grade == Grade::Again) {
             next.lapses = card.lapses + 1;

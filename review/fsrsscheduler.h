@@ -2,11 +2,13 @@
 // Spaced repetition by the FSRS-6 model: from a card's memory and a review's
 // grade, its new stability, difficulty and due time.
 //
-// Days are counted as the reference implementation counts them: the whole
-// days (of 86,400 seconds) since the last review, rounded down, so that a
-// review the same day counts as none elapsed and its stability follows the
-// short-term rule. Intervals are whole days, at least one, at most the
-// maximum; a learning or relearning step is its seconds.
+// Days are counted as the reference implementation counts them: between
+// calendar dates in UTC, so that a review on the same UTC date as the last
+// one counts no day elapsed (and its stability follows the short-term
+// rule), and one a minute after midnight UTC counts a day. Intervals are
+// whole days, at least one, at most the maximum, added to the review's
+// time; a learning or relearning step is its minutes. Every quantity of the
+// model is kept to eight decimals, as there.
 
 #include "review/cardmemory.h"
 #include "review/schedulerparameters.h"

@@ -1,0 +1,75 @@
+// Review on schedule from the command line: a log of reviews through the
+// program's own scheduler.
+#include "tools/tessalind-admin/command.h"
+
+#include "platform/core/exception.h"
+#include "review/fsrsscheduler.h"
+#include "review/reviewlog.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// A number given on the command line, whole: "0.85", not "0.85x" or "".
+double numberOption(const std::string& name, const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
+        throw Exception("option " + name + " needs a number, not '" + text + "'");
+    return value;
+}
+
+int runSchedule(std::vector<std::string> args);
+
+const AdminCommand schedule{
+    "review schedule", "[--retention R] [--decimals D]",
+    "read a log of reviews on standard input, a line each: card,time,grade (time in UTC as "
+    "2026-01-01T10:00:00Z, grade 1 Again, 2 Hard, 3 Good, 4 Easy; a card's first line starts it new), and "
+    "write for each line in its order card,time,grade,stability,difficulty,due as the program's scheduler "
+    "gives them (R: the desired retention, 0.7 to 0.97, 0.9 by default; D: the decimals of stability and "
+    "difficulty, 0 to 12, 6 by default); a bad line is refused with its number, nothing written, status 2",
+    [](const std::vector<std::string>& args) { return runSchedule(args); },
+    /*withApplication=*/false};
+
+int runSchedule(std::vector<std::string> args)
+{
+    SchedulerParameters parameters;
+    if (const std::optional<std::string> retention = takeOption(args, "--retention"))
+        parameters.desiredRetention = numberOption("--retention", *retention);
+    int decimals = 6;
+    if (const std::optional<std::string> given = takeOption(args, "--decimals")) {
+        const double value = numberOption("--decimals", *given);
+        if (!(value >= 0 && value <= 12) || value != int(value))
+            throw Exception("option --decimals needs a whole number from 0 to 12, not '" + *given + "'");
+        decimals = int(value);
+    }
+    expectArgs(args, 0, schedule);
+    const FsrsScheduler scheduler(parameters);
+
+    // The whole log is read and scheduled before a line is written, so
+    // that a bad line leaves no half of an answer behind.
+    std::string out;
+    try {
+        const std::string text = readFileBytes("-");
+        const std::vector<ReviewLogEntry> reviews = ReviewLog::parse(text);
+        const std::vector<CardMemory> after = ReviewLog::schedule(reviews, scheduler);
+        out.reserve(reviews.size() * 80);
+        for (std::size_t i = 0; i < reviews.size(); ++i)
+            out += ReviewLog::formatLine(reviews[i], after[i], decimals) + '\n';
+    } catch (const Exception& e) {
+        std::cerr << "tessalind-admin: review schedule: " << e.what() << "\n";
+        return 2;
+    }
+    std::cout << out;
+    std::cout.flush();
+    if (!std::cout)
+        throw Exception("cannot write to standard output");
+    return 0;
+}
+
+}  // namespace
