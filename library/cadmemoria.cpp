@@ -217,7 +217,7 @@ void TCadMemoria::SpeedButton2Click()
     // row does not have until it is stored.
     TTelaEstudo::Study(this,
                        {ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(), ui->DBEdit2->text(),
-                        TabMemoria->CurrentRowId()},
+                        TabMemoria->CurrentRowId(), std::nullopt},
                        TextsTable::practiceRecord(*TabMemoria), TextsTable::sessionReview(*TabMemoria));
 }
 

@@ -237,7 +237,33 @@ std::optional<ReviewRecord::Card> ReviewRecord::card(std::int64_t text, const QS
 ReviewRecord::Card ReviewRecord::review(const SessionReview::Graded& session)
 {
     open(true);
+    return reviewWith(scheduler(), session);
+}
+
+void ReviewRecord::reviewAll(const std::vector<SessionReview::Graded>& sessions)
+{
+    open(true);
     const FsrsScheduler fsrs = scheduler();
+    m_reviews->beginWrites();
+    try {
+        m_cards->beginWrites();
+        try {
+            for (const SessionReview::Graded& session : sessions)
+                reviewWith(fsrs, session);
+            m_cards->commitWrites();
+        } catch (...) {
+            m_cards->rollbackWrites();
+            throw;
+        }
+    } catch (...) {
+        m_reviews->rollbackWrites();
+        throw;
+    }
+    m_reviews->commitWrites();
+}
+
+ReviewRecord::Card ReviewRecord::reviewWith(const FsrsScheduler& fsrs, const SessionReview::Graded& session)
+{
     Card c = card(session.text, session.part).value_or(Card{session.text, session.part, {}, {}, CardMemory{}, {}});
     // A review dated before the card's last one (a clock set back) counts
     // as made at that last one rather than being lost.

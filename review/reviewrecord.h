@@ -68,6 +68,10 @@ public:
     // never reviewed starts new), the review goes into the log. Returns the
     // card as it is now.
     Card review(const SessionReview::Graded& session);
+    // Graded sessions in their order, written together: the log in one
+    // transaction and the cards in another, so that a whole batch lands at
+    // once (or, when a review fails, none of it).
+    void reviewAll(const std::vector<SessionReview::Graded>& sessions);
 
     std::optional<Card> card(std::int64_t text, const QString& part);
     // A text's cards, and its reviews in the order they were made.
@@ -81,6 +85,7 @@ public:
 
 private:
     bool open(bool create);
+    Card reviewWith(const FsrsScheduler& fsrs, const SessionReview::Graded& session);
 
     PracticeRecord& m_practice;
     std::unique_ptr<storage::Table> m_reviews;

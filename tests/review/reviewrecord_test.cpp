@@ -55,8 +55,8 @@ TEST(Cards, AShortTextIsOneCardALongOneItsStanzasToo)
     EXPECT_FALSE(Cards::isCard(text, memory, 12, cards[2].part)) << "a stanza of a short text is no card";
     EXPECT_TRUE(Cards::of(QString(), {}, WordMemory(), 1).empty());
 
-    // A long text of one stanza is one card.
-    const QString prose = QStringLiteral("um\ndois\ntres\nquatro");
+    // A long text of one stanza (lines broken inside one paragraph) is one card.
+    const QString prose = QStringLiteral("um\u2028dois\u2028tres\u2028quatro");
     const std::vector<TextWord> proseWords = TextWords::find(prose);
     EXPECT_EQ(Cards::of(prose, proseWords, WordMemory(TextWords::views(prose, proseWords)), 1).size(), 1u);
 }
@@ -184,7 +184,7 @@ TEST_F(ReviewRecordTest, TheDaysListTakesTheOldestWithinTheLimitAndSaysHowManyWa
 {
     // Five cards due over the last days; a limit of three.
     for (int c = 0; c < 5; ++c)
-        record.review(session(kStart + c * 3600, SessionReview::Grade::Good, c ? QString::number(c) + u"-9" : QString()));
+        record.review(session(kStart + c * 3600, SessionReview::Grade::Good, c ? QString::number(c) + QStringLiteral("-9") : QString()));
     ReviewSettings settings;
     settings.dailyLimit = 3;
     record.saveSettings(settings);
@@ -197,8 +197,9 @@ TEST_F(ReviewRecordTest, TheDaysListTakesTheOldestWithinTheLimitAndSaysHowManyWa
     for (std::size_t i = 0; i < day.today.size(); ++i) {
         EXPECT_LE(day.today[i].dueDay, 0);
         EXPECT_NEAR(day.today[i].recall, FsrsScheduler().retrievability(day.today[i].card.memory, now), 1e-12);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(day.today[i - 1].card.memory.due, day.today[i].card.memory.due);
+        }
     }
     EXPECT_TRUE(day.today[0].card.part.isEmpty()) << "the oldest due first";
 

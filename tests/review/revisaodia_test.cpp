@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -125,18 +126,21 @@ TEST_F(ReviewWindow, EnterStudiesTheCardAndItsGradeMovesItOn)
         EXPECT_TRUE(study.reviewing());
         // Typed right from memory: 100 %, "Bom".
         study.controls()->Digitado->setPlainText(QStringLiteral("Amor é fogo que arde sem se ver"));
-        QTest::keyClick(&study, Qt::Key_C, Qt::AltModifier);
-        QTest::qWait(150);
+        study.controls()->BotaoConferir->click();
         EXPECT_EQ(study.controls()->Avaliacao->currentText(), QStringLiteral("Bom"));
         clock += 120;
         study.close();
     });
     QTest::keyClick(w->controls()->Lista, Qt::Key_Return);
     EXPECT_EQ(opened, std::vector<std::int64_t>{second});
-    // The sonnet is no longer due; the poem is.
-    ASSERT_EQ(w->controls()->Lista->topLevelItemCount(), 1);
+    // Forgotten last time, the sonnet takes its next short step: due again
+    // in ten minutes, after the poem.
+    ASSERT_EQ(w->controls()->Lista->topLevelItemCount(), 2);
     EXPECT_EQ(row(*w, 0)[0], QStringLiteral("Canção do exílio"));
-    EXPECT_EQ(w->controls()->Resumo->text(), QStringLiteral("1 cartão para hoje. Revisto hoje: 1 cartão."));
+    EXPECT_EQ(row(*w, 1)[0], QStringLiteral("Soneto"));
+    EXPECT_TRUE(row(*w, 1)[2].startsWith(QStringLiteral("hoje, "))) << row(*w, 1)[2].toStdString();
+    EXPECT_EQ(row(*w, 1)[3], QStringLiteral("100,0\u00a0%"));
+    EXPECT_EQ(w->controls()->Resumo->text(), QStringLiteral("2 cartões para hoje. Revisto hoje: 1 cartão."));
     PracticeRecord practice("Tessalind", "Memorizar.DB");
     const std::vector<ReviewRecord::Review> log = ReviewRecord(practice).reviewsOf(second);
     ASSERT_EQ(log.size(), 2u);

@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<TTelaEstudo> open(std::optional<std::int64_t> id, const QByteArray& content = kPoemRtf)
     {
         auto window = std::make_unique<TTelaEstudo>(
-            nullptr, TTelaEstudo::Source{content, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), id},
+            nullptr, TTelaEstudo::Source{content, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), id, std::nullopt},
             std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"));
         window->setSeed(20260101);
         window->show();
@@ -383,7 +383,7 @@ TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
     std::vector<SessionReview::Graded> graded;
     const auto reviewing = [&](bool stanzasAreCards = false) {
         auto w = std::make_unique<TTelaEstudo>(
-            nullptr, TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem},
+            nullptr, TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem, std::nullopt},
             std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"), std::make_unique<Reviews>(graded, stanzasAreCards));
         w->setSeed(20260101);
         w->show();
