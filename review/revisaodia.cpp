@@ -60,10 +60,12 @@ TRevisaoDia::TRevisaoDia(QWidget* owner, Records records, Texts texts)
 
     QTreeWidget* list = ui->Lista;
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    list->setColumnWidth(0, 220);
-    list->setColumnWidth(1, 200);
+    // The five columns fit the list's width: no scrolling sideways to the
+    // recall.
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(1, 190);
     list->setColumnWidth(2, 150);
-    list->setColumnWidth(3, 74);
+    list->setColumnWidth(3, 80);
     list->installEventFilter(this);
 
     // An error here fails the window's creation, as the chooser's.
