@@ -277,13 +277,16 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
                 return r.stepped(next, CardState::Relearning, step);
             return r.scheduled(next, r.interval(next.stability));
         }
-        // Hard never waits longer than Good, Good always longer than Hard,
-        // Easy longer than Good.
+        // Hard never waits longer than Good, Good longer than Hard, Easy
+        // longer than Good; but none longer than the maximum interval, which
+        // Good and Easy would otherwise pass by a day or two once Hard
+        // reaches it (the reference implementation lets them).
+        const std::int64_t longest = m_parameters.maximumInterval;
         const std::int64_t hard0 = r.interval(stabilityAfter(Grade::Hard));
         const std::int64_t good0 = r.interval(stabilityAfter(Grade::Good));
         const std::int64_t hard = std::min(hard0, good0);
-        const std::int64_t good = std::max(good0, hard + 1);
-        const std::int64_t easy = std::max(r.interval(stabilityAfter(Grade::Easy)), good + 1);
+        const std::int64_t good = std::min(std::max(good0, hard + 1), longest);
+        const std::int64_t easy = std::min(std::max(r.interval(stabilityAfter(Grade::Easy)), good + 1), longest);
         return r.scheduled(next, grade == Grade::Hard ? hard : grade == Grade::Good ? good : easy);
     }
     }

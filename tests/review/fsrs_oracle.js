@@ -2,9 +2,10 @@
 // lines on standard input and writes `card,time,grade,stability,difficulty,due`
 // as tessalind-admin review schedule does, by the npm package ts-fsrs with
 // its defaults and no fuzz:
-//   node fsrs_oracle.js NODE_MODULES_DIR [DECIMALS [RETENTION]]
+//   node fsrs_oracle.js NODE_MODULES_DIR [DECIMALS [RETENTION [MAXIMUM]]]
 // NODE_MODULES_DIR holds node_modules/ts-fsrs; DECIMALS of stability and
-// difficulty, 6 by default; the desired retention, 0.9 by default.
+// difficulty, 6 by default; the desired retention, 0.9 by default; the
+// maximum interval in days, 36500 by default.
 'use strict';
 const path = require('path');
 const fs = require('fs');
@@ -13,6 +14,7 @@ const { fsrs, createEmptyCard } = require(path.join(process.argv[2], 'node_modul
 const options = { enable_fuzz: false };
 const decimals = Number(process.argv[3] || 6);
 if (process.argv[4]) options.request_retention = Number(process.argv[4]);
+if (process.argv[5]) options.maximum_interval = Number(process.argv[5]);
 const scheduler = fsrs(options);
 
 const iso = (date) => date.toISOString().replace(/\.\d{3}Z$/, 'Z');

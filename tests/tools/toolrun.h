@@ -14,12 +14,17 @@ struct ToolRun {
     std::string err;
 };
 
+// `input` goes to its standard input, which is then closed.
 inline ToolRun runAdmin(const QStringList& args,
-                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                        const std::string& input = std::string())
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessalind-admin"), args);
+    if (!input.empty())
+        p.write(input.data(), qint64(input.size()));
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),

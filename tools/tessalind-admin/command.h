@@ -40,6 +40,9 @@ void expectArgs(const std::vector<std::string>& args, std::size_t count, const A
 // and, before reading it whole, when it holds more than `limit` bytes (for
 // what goes into a field of a table, the most a field holds).
 std::string readFileBytes(const std::string& path, std::size_t limit = std::string().max_size());
+// Writes a command's whole output to standard output and flushes it;
+// raises when it cannot (a full disk, a closed pipe).
+void writeStandardOutput(const std::string& text);
 // A value on one line of a listing: the characters that would break the line
 // or the columns (backslash, tab, line feed, carriage return) are escaped.
 std::string oneLine(const std::string& value);

@@ -164,6 +164,14 @@ std::string oneLine(const std::string& value)
     return out;
 }
 
+void writeStandardOutput(const std::string& text)
+{
+    std::cout << text;
+    std::cout.flush();
+    if (!std::cout)
+        throw Exception("cannot write to standard output");
+}
+
 std::string readFileBytes(const std::string& path, std::size_t limit)
 {
     errno = 0;

@@ -2,6 +2,7 @@
 // program's own scheduler.
 #include "tools/tessalind-admin/command.h"
 
+#include "memorize/integerconversion.h"
 #include "platform/core/exception.h"
 #include "review/fsrsscheduler.h"
 #include "review/reviewlog.h"
@@ -24,15 +25,26 @@ double numberOption(const std::string& name, const std::string& text)
     return value;
 }
 
+// A whole number from `low` to `high` given on the command line.
+int wholeOption(const std::string& name, const std::string& text, int low, int high)
+{
+    const std::int32_t value = parseInteger(text);
+    if (value < low || value > high)
+        throw Exception("option " + name + " needs a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
 int runSchedule(std::vector<std::string> args);
 
 const AdminCommand schedule{
-    "review schedule", "[--retention R] [--decimals D]",
+    "review schedule", "[--retention R] [--maximum-interval DAYS] [--decimals D]",
     "read a log of reviews on standard input, a line each: card,time,grade (time in UTC as "
     "2026-01-01T10:00:00Z, grade 1 Again, 2 Hard, 3 Good, 4 Easy; a card's first line starts it new), and "
     "write for each line in its order card,time,grade,stability,difficulty,due as the program's scheduler "
-    "gives them (R: the desired retention, 0.7 to 0.97, 0.9 by default; D: the decimals of stability and "
-    "difficulty, 0 to 12, 6 by default); a bad line is refused with its number, nothing written, status 2",
+    "gives them (R: the desired retention, 0.7 to 0.97, 0.9 by default; DAYS: the longest interval, 1 to "
+    "36500, 36500 by default; D: the decimals of stability and difficulty, 0 to 12, 6 by default); a bad "
+    "line is refused with its number, nothing written, status 2",
     [](const std::vector<std::string>& args) { return runSchedule(args); },
     /*withApplication=*/false};
 
@@ -41,13 +53,11 @@ int runSchedule(std::vector<std::string> args)
     SchedulerParameters parameters;
     if (const std::optional<std::string> retention = takeOption(args, "--retention"))
         parameters.desiredRetention = numberOption("--retention", *retention);
+    if (const std::optional<std::string> days = takeOption(args, "--maximum-interval"))
+        parameters.maximumInterval = wholeOption("--maximum-interval", *days, 1, 36500);
     int decimals = 6;
-    if (const std::optional<std::string> given = takeOption(args, "--decimals")) {
-        const double value = numberOption("--decimals", *given);
-        if (!(value >= 0 && value <= 12) || value != int(value))
-            throw Exception("option --decimals needs a whole number from 0 to 12, not '" + *given + "'");
-        decimals = int(value);
-    }
+    if (const std::optional<std::string> given = takeOption(args, "--decimals"))
+        decimals = wholeOption("--decimals", *given, 0, 12);
     expectArgs(args, 0, schedule);
     const FsrsScheduler scheduler(parameters);
 
@@ -65,10 +75,7 @@ int runSchedule(std::vector<std::string> args)
         std::cerr << "tessalind-admin: review schedule: " << e.what() << "\n";
         return 2;
     }
-    std::cout << out;
-    std::cout.flush();
-    if (!std::cout)
-        throw Exception("cannot write to standard output");
+    writeStandardOutput(out);
     return 0;
 }
 

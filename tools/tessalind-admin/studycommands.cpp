@@ -16,7 +16,6 @@
 #include <QDateTime>
 
 #include <cstdio>
-#include <iostream>
 #include <optional>
 
 namespace {
@@ -67,10 +66,7 @@ int runRecallCheck(std::vector<std::string> args)
     char score[32];
     std::snprintf(score, sizeof score, "score\t%.3f\n", alignment.score());
     out += score;
-    std::cout << out;
-    std::cout.flush();
-    if (!std::cout)
-        throw Exception("cannot write to standard output");
+    writeStandardOutput(out);
     return 0;
 }
 
@@ -127,10 +123,7 @@ int runHistory(std::vector<std::string> args)
                '\t' + std::to_string(s.steps) + '\t' + std::to_string(s.seconds) + '\t' + score + '\t' +
                std::to_string(s.words) + '\t' + field(s.missed.join(u' ')) + '\n';
     }
-    std::cout << out;
-    std::cout.flush();
-    if (!std::cout)
-        throw Exception("cannot write to standard output");
+    writeStandardOutput(out);
     return 0;
 }
 
