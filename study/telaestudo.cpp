@@ -6,6 +6,7 @@
 #include "resources/resources.h"
 #include "study/practicesummary.h"
 #include "study/studytext.h"
+#include "study/worksheetdialog.h"
 #include "ui_telaestudo.h"
 
 #include <QDateTime>
@@ -104,6 +105,7 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     connectGuarded(ui->BotaoConferir, &QPushButton::clicked, this, [this] { BotaoConferirClick(); });
     connectGuarded(ui->BotaoLimpar, &QPushButton::clicked, this, [this] { BotaoLimparClick(); });
     connectGuarded(ui->BotaoRetornar, &QPushButton::clicked, this, [this] { BotaoRetornarClick(); });
+    connectGuarded(ui->BotaoFolha, &QPushButton::clicked, this, [this] { BotaoFolhaClick(); });
     connectGuarded(ui->EstiloSublinhados, &QRadioButton::toggled, this, [this] { EstiloClick(); });
     connectGuarded(ui->Passos, &QSpinBox::valueChanged, this, [this] { PassosChange(); });
     connectGuarded(ui->Tamanho, &QComboBox::currentIndexChanged, this, [this] { TamanhoChange(); });
@@ -234,14 +236,18 @@ void TTelaEstudo::startPart(int first, int last)
     showStep();
 }
 
+HidingSchedule TTelaEstudo::scheduleFor(int first, int last) const
+{
+    std::vector<int> missedFirst;
+    for (int w : m_memory.pendingOrder())
+        if (w >= first && w <= last)
+            missedFirst.push_back(w - first);
+    return HidingSchedule(std::max(0, last - first + 1), m_settings.steps, m_seed, missedFirst);
+}
+
 void TTelaEstudo::makeSchedule()
 {
-    const int count = m_last - m_first + 1;
-    std::vector<int> first;
-    for (int w : m_memory.pendingOrder())
-        if (w >= m_first && w <= m_last)
-            first.push_back(w - m_first);
-    m_schedule.emplace(std::max(0, count), m_settings.steps, m_seed, first);
+    m_schedule.emplace(scheduleFor(m_first, m_last));
     m_step = std::min(m_step, m_settings.steps);
 }
 
@@ -341,9 +347,7 @@ void TTelaEstudo::showText()
             marks.push_back({int(tw.start), int(tw.length), word, onBackground(QColor(0, 0, 160), kPeekBack), word,
                              QStringLiteral("Espiada: conta como esquecida"), w});
         } else if (hidden(w)) {
-            const int letters = TextWords::letters(word);
-            const QString shown = firstLetters ? TextWords::firstLetter(word) + QString(std::max(0, letters - 1), u'_')
-                                               : QString(letters, u'_');
+            const QString shown = TextWords::hidden(word, firstLetters);
             const QString spoken = firstLetters ? QStringLiteral("oculta, começa com %1").arg(TextWords::firstLetter(word))
                                                 : QStringLiteral("oculta");
             marks.push_back({int(tw.start), int(tw.length), shown, CharFormat(), spoken, QString(), w});
@@ -520,6 +524,22 @@ void TTelaEstudo::BotaoLimparClick()
 }
 
 void TTelaEstudo::BotaoRetornarClick() { close(); }
+
+void TTelaEstudo::BotaoFolhaClick()
+{
+    WorksheetDialog::Source source;
+    source.text = ui->TextoEstudo->originalText();
+    source.title = m_source.title;
+    source.author = m_source.author;
+    source.steps = m_settings.steps;
+    source.step = m_step;
+    source.firstLetters = m_settings.style == StudySettings::Style::FirstLetters;
+    source.stanza = ui->Trecho->currentData().toInt();
+    for (int i = 0; i < ui->Trecho->count(); ++i)
+        source.partNames << ui->Trecho->itemText(i);
+    source.schedule = [this](int first, int last) { return scheduleFor(first, last); };
+    WorksheetDialog::Execute(this, std::move(source));
+}
 
 void TTelaEstudo::finishSession()
 {

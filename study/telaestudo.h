@@ -68,6 +68,8 @@ public:
     void BotaoConferirClick();
     void BotaoLimparClick();
     void BotaoRetornarClick();
+    // The worksheet dialog, on the text as the window hides it.
+    void BotaoFolhaClick();
     void EstiloClick();
     void PassosChange();
     void TamanhoChange();
@@ -91,6 +93,9 @@ public:
     static void setClock(Clock clock);
     // The hiding's draws, by default from the clock.
     void setSeed(std::uint64_t seed);
+    // The hiding the window uses for words first..last of the text: its
+    // draws, its steps, the words missed lately first.
+    HidingSchedule scheduleFor(int first, int last) const;
 
 protected:
     void done(int result) override;

@@ -4,12 +4,17 @@
 #include "study/studytext.h"
 #include "study/telaestudo.h"
 #include "tests/study/studyfixture.h"
+#include "study/worksheetdialog.h"
 #include "tests/support/accessiblenames.h"
+#include "tests/support/modalscript.h"
+#include "tests/support/pdftext.h"
 #include "ui_telaestudo.h"
+#include "ui_worksheetdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -357,6 +362,57 @@ TEST_F(StudyWindow, ATextNotYetStoredIsStudiedButNotRecorded)
     alt(*w, Qt::Key_A);
     w->close();
     EXPECT_TRUE(PracticeRecord("Tessalind", "Memorizar.DB").sessions().empty());
+}
+
+// The lines of the text as the window shows it now.
+QStringList shownLines(const QString& raw)
+{
+    QString text = raw;
+    text.replace(QChar(0x2028), u'\n').replace(QChar(0x2029), u'\n');
+    return text.split(u'\n');
+}
+
+TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
+{
+    auto w = open();
+    alt(*w, Qt::Key_A);
+    alt(*w, Qt::Key_A);
+    const QStringList whole = shownLines(shown(*w));
+    QStringList stanza;
+    const QString pdf = QString::fromStdString(dir.file("folha.pdf"));
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        EXPECT_EQ(d.controls()->Passo->value(), 2);
+        EXPECT_EQ(d.controls()->Passo->maximum(), 5);
+        EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_EQ(d.controls()->Trecho->count(), 3);
+        EXPECT_EQ(d.sheet().lines(), whole);
+        EXPECT_EQ(d.controls()->Resumo->text().section(QStringLiteral(" · "), 1),
+                  QStringLiteral("Passo 2 de 5: 8 de 20 palavras ocultas"));
+        EXPECT_EQ(unnamedControls(d), QStringList());
+        d.controls()->Trecho->setCurrentIndex(2);
+        stanza = d.sheet().lines();
+        d.controls()->FormaIniciais->setChecked(true);
+        EXPECT_FALSE(d.controls()->Passo->isEnabled());
+        EXPECT_EQ(d.sheet().lines().value(0), QStringLiteral("A_ a___, q__ a___ g_______,"));
+        d.saveAsPdf(pdf);
+    });
+    alt(*w, Qt::Key_I);
+    const QStringList printed = pdfLines(pdf);
+    if (havePdfToText()) {
+        EXPECT_EQ(firstMissingInOrder(printed, {QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"),
+                                               QStringLiteral("A_ a___, q__ a___ g_______,"),
+                                               QStringLiteral("N__ g_______ c___ l_.")}),
+                  QString())
+            << printed.join(u'\n').toStdString();
+    }
+
+    // The stanza's sheet hides what the window hides when it studies the
+    // stanza at that step.
+    w->controls()->Trecho->setCurrentIndex(2);
+    w->BotaoAvancarClick();
+    w->BotaoAvancarClick();
+    EXPECT_EQ(stanza, shownLines(shown(*w)).mid(4));
+    w->close();
 }
 
 TEST_F(StudyWindow, EveryControlHasAName)
