@@ -4,8 +4,10 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
+#include "study/avaliacao.h"
 #include "study/practicesummary.h"
 #include "study/studytext.h"
+#include "study/worksheetdialog.h"
 #include "ui_telaestudo.h"
 
 #include <QDateTime>
@@ -95,9 +97,6 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
                              .arg(kRight.name(), kNear.name(), kWrong.name(), kMissingBack.name(), kMissing.name(),
                                   kExtra.name()));
     ui->Legenda->setAccessibleName(QStringLiteral("Cores do mapa: certa, quase, errada, faltou, a mais"));
-    for (SessionReview::Grade g : {SessionReview::Grade::Again, SessionReview::Grade::Hard, SessionReview::Grade::Good,
-                                   SessionReview::Grade::Easy})
-        ui->Avaliacao->addItem(SessionReview::gradeName(g), int(g));
 
     loadPractice();
     if (m_source.part)
@@ -110,11 +109,11 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     connectGuarded(ui->BotaoConferir, &QPushButton::clicked, this, [this] { BotaoConferirClick(); });
     connectGuarded(ui->BotaoLimpar, &QPushButton::clicked, this, [this] { BotaoLimparClick(); });
     connectGuarded(ui->BotaoRetornar, &QPushButton::clicked, this, [this] { BotaoRetornarClick(); });
+    connectGuarded(ui->BotaoFolha, &QPushButton::clicked, this, [this] { BotaoFolhaClick(); });
     connectGuarded(ui->EstiloSublinhados, &QRadioButton::toggled, this, [this] { EstiloClick(); });
     connectGuarded(ui->Passos, &QSpinBox::valueChanged, this, [this] { PassosChange(); });
     connectGuarded(ui->Tamanho, &QComboBox::currentIndexChanged, this, [this] { TamanhoChange(); });
     connectGuarded(ui->Trecho, &QComboBox::currentIndexChanged, this, [this] { TrechoChange(); });
-    connectGuarded(ui->Avaliacao, &QComboBox::activated, this, [this] { AvaliacaoChange(); });
     text->onMarkActivated = [this](int word) { Espiar(word); };
 
     m_loadedSettings = m_settings;
@@ -244,17 +243,20 @@ void TTelaEstudo::startPart(int first, int last)
     makeSchedule();
     showText();
     showStep();
-    showGrade();
+}
+
+HidingSchedule TTelaEstudo::scheduleFor(int first, int last) const
+{
+    std::vector<int> missedFirst;
+    for (int w : m_memory.pendingOrder())
+        if (w >= first && w <= last)
+            missedFirst.push_back(w - first);
+    return HidingSchedule(std::max(0, last - first + 1), m_settings.steps, m_seed, missedFirst);
 }
 
 void TTelaEstudo::makeSchedule()
 {
-    const int count = m_last - m_first + 1;
-    std::vector<int> first;
-    for (int w : m_memory.pendingOrder())
-        if (w >= m_first && w <= m_last)
-            first.push_back(w - m_first);
-    m_schedule.emplace(std::max(0, count), m_settings.steps, m_seed, first);
+    m_schedule.emplace(scheduleFor(m_first, m_last));
     m_step = std::min(m_step, m_settings.steps);
 }
 
@@ -354,9 +356,7 @@ void TTelaEstudo::showText()
             marks.push_back({int(tw.start), int(tw.length), word, onBackground(QColor(0, 0, 160), kPeekBack), word,
                              QStringLiteral("Espiada: conta como esquecida"), w});
         } else if (hidden(w)) {
-            const int letters = TextWords::letters(word);
-            const QString shown = firstLetters ? TextWords::firstLetter(word) + QString(std::max(0, letters - 1), u'_')
-                                               : QString(letters, u'_');
+            const QString shown = TextWords::hidden(word, firstLetters);
             const QString spoken = firstLetters ? QStringLiteral("oculta, começa com %1").arg(TextWords::firstLetter(word))
                                                 : QStringLiteral("oculta");
             marks.push_back({int(tw.start), int(tw.length), shown, CharFormat(), spoken, QString(), w});
@@ -417,7 +417,6 @@ void TTelaEstudo::BotaoAvancarClick()
     m_map.reset();
     showText();
     showStep();
-    showGrade();
 }
 
 void TTelaEstudo::BotaoVoltarClick()
@@ -440,7 +439,6 @@ void TTelaEstudo::PassosChange()
     makeSchedule();
     showText();
     showStep();
-    showGrade();
 }
 
 void TTelaEstudo::EstiloClick()
@@ -483,7 +481,6 @@ void TTelaEstudo::Espiar(int word)
     m_missed.insert(word);
     m_peeked = word;
     showText();
-    showGrade();
     m_peekTimer->start(kPeekMs);
 }
 
@@ -523,7 +520,6 @@ void TTelaEstudo::BotaoConferirClick()
     m_map = std::move(alignment);
     m_peeked = -1;
     showText();
-    showGrade();
 }
 
 void TTelaEstudo::BotaoLimparClick()
@@ -538,8 +534,6 @@ void TTelaEstudo::BotaoLimparClick()
 
 void TTelaEstudo::BotaoRetornarClick() { close(); }
 
-void TTelaEstudo::AvaliacaoChange() { m_gradeChosen = ui->Avaliacao->currentIndex() >= 0; }
-
 std::optional<double> TTelaEstudo::sessionScore() const
 {
     const int count = m_last - m_first + 1;
@@ -550,18 +544,20 @@ std::optional<double> TTelaEstudo::sessionScore() const
     return std::nullopt;
 }
 
-void TTelaEstudo::showGrade()
+void TTelaEstudo::BotaoFolhaClick()
 {
-    ui->LabelAvaliacao->setVisible(m_reviewing);
-    ui->Avaliacao->setVisible(m_reviewing);
-    const std::optional<double> score = sessionScore();
-    ui->Avaliacao->setEnabled(m_reviewing && score.has_value());
-    if (!score) {
-        ui->Avaliacao->setCurrentIndex(-1);
-        m_gradeChosen = false;
-    } else if (!m_gradeChosen) {
-        ui->Avaliacao->setCurrentIndex(ui->Avaliacao->findData(int(SessionReview::proposed(*score))));
-    }
+    WorksheetDialog::Source source;
+    source.text = ui->TextoEstudo->originalText();
+    source.title = m_source.title;
+    source.author = m_source.author;
+    source.steps = m_settings.steps;
+    source.step = m_step;
+    source.firstLetters = m_settings.style == StudySettings::Style::FirstLetters;
+    source.stanza = ui->Trecho->currentData().toInt();
+    for (int i = 0; i < ui->Trecho->count(); ++i)
+        source.partNames << ui->Trecho->itemText(i);
+    source.schedule = [this](int first, int last) { return scheduleFor(first, last); };
+    WorksheetDialog::Execute(this, std::move(source));
 }
 
 void TTelaEstudo::finishSession()
@@ -594,15 +590,14 @@ void TTelaEstudo::finishSession()
     session.steps = m_settings.steps;
     session.words = std::max(0, m_last - m_first + 1);
     session.score = sessionScore();
+    // A review of a card ends with the learner's grade.
     std::optional<SessionReview::Graded> graded;
-    if (m_reviewing && session.score && ui->Avaliacao->currentIndex() >= 0)
-        graded = SessionReview::Graded{session.text,
-                                       session.part,
-                                       m_partLabel,
-                                       m_source.title,
-                                       when,
-                                       *session.score,
-                                       SessionReview::Grade(ui->Avaliacao->currentData().toInt())};
+    if (m_reviewing && session.score) {
+        const QString what = m_partLabel.isEmpty() ? QStringLiteral("“%1”").arg(m_source.title.trimmed())
+                                                   : QStringLiteral("“%1”, %2").arg(m_source.title.trimmed(), m_partLabel);
+        graded = SessionReview::Graded{session.text, session.part, m_partLabel, m_source.title, when, *session.score,
+                                       TAvaliacao::Ask(this, what, *session.score)};
+    }
     for (int w : missed)
         session.missed << wordsOf(w, w).front().toString();
 
@@ -612,8 +607,6 @@ void TTelaEstudo::finishSession()
     m_highestStep = 0;
     m_missed.clear();
     m_firstCheck.reset();
-    m_gradeChosen = false;
-    showGrade();
 
     if (!m_memoryDamaged) {
         for (int w : missed)

@@ -20,11 +20,12 @@
 // settings are kept for the text's next study. A text not yet stored in the
 // library (being typed in) can be studied; nothing of it is recorded.
 //
-// Opened with a SessionReview, a session on a card of the review on
-// schedule ends with a grade ("Avaliação"), proposed from the session's
-// score as soon as it has one, which the learner may change; the grade goes
-// to the SessionReview when the session ends. Without one, or on a part that
-// is no card, the grade is not shown.
+// Opened with a SessionReview, a session with a score on a card of the
+// review on schedule ends (at "Retornar", or when another part is chosen)
+// with the learner's grade, asked in a box of its own (TAvaliacao) with the
+// grade the score proposes as its default; the grade goes to the
+// SessionReview. Without one, on a part that is no card, or without a
+// score, nothing is asked.
 
 #include "platform/ui/modal.h"
 #include "study/hidingschedule.h"
@@ -81,12 +82,12 @@ public:
     void BotaoConferirClick();
     void BotaoLimparClick();
     void BotaoRetornarClick();
+    // The worksheet dialog, on the text as the window hides it.
+    void BotaoFolhaClick();
     void EstiloClick();
     void PassosChange();
     void TamanhoChange();
     void TrechoChange();
-    // The learner's own grade for the session.
-    void AvaliacaoChange();
     // A hidden word activated by a click or a key: shown for a moment.
     void Espiar(int word);
 
@@ -111,6 +112,9 @@ public:
     static void setClock(Clock clock);
     // The hiding's draws, by default from the clock.
     void setSeed(std::uint64_t seed);
+    // The hiding the window uses for words first..last of the text: its
+    // draws, its steps, the words missed lately first.
+    HidingSchedule scheduleFor(int first, int last) const;
 
 protected:
     void done(int result) override;
@@ -126,7 +130,6 @@ private:
     void showProgress();
     void endPeek();
     void finishSession();
-    void showGrade();
     std::vector<QStringView> wordsOf(int first, int last) const;
     QString partName() const;
 
@@ -135,7 +138,6 @@ private:
     std::unique_ptr<PracticeRecord> m_record;
     std::unique_ptr<SessionReview> m_review;
     bool m_reviewing = false;    // the part studied is a card
-    bool m_gradeChosen = false;  // the learner chose the session's grade
 
     std::vector<TextWord> m_words;
     std::vector<Stanza> m_stanzas;

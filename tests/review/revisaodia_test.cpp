@@ -4,6 +4,7 @@
 #include "platform/ui/messagedlg.h"
 #include "review/reviewrecord.h"
 #include "review/revisaodia.h"
+#include "study/avaliacao.h"
 #include "study/practicerecord.h"
 #include "tests/study/studyfixture.h"
 #include "tests/support/accessiblenames.h"
@@ -127,8 +128,9 @@ TEST_F(ReviewWindow, EnterStudiesTheCardAndItsGradeMovesItOn)
         // Typed right from memory: 100 %, "Bom".
         study.controls()->Digitado->setPlainText(QStringLiteral("Amor é fogo que arde sem se ver"));
         study.controls()->BotaoConferir->click();
-        EXPECT_EQ(study.controls()->Avaliacao->currentText(), QStringLiteral("Bom"));
         clock += 120;
+        // The grade proposed, "Bom", taken with Enter.
+        whenModal<TAvaliacao>([](TAvaliacao& box) { QTest::keyClick(&box, Qt::Key_Return); });
         study.close();
     });
     QTest::keyClick(w->controls()->Lista, Qt::Key_Return);

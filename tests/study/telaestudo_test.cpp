@@ -1,15 +1,22 @@
 // The study window, as a learner uses it by keyboard and mouse: the text
 // with its formatting, hiding by steps, first letters, peeking, typing the
 // text and the map, and what the next study finds.
+#include "study/avaliacao.h"
 #include "study/studytext.h"
 #include "study/telaestudo.h"
 #include "tests/study/studyfixture.h"
+#include "study/worksheetdialog.h"
 #include "tests/support/accessiblenames.h"
+#include "tests/support/modalscript.h"
+#include "tests/support/pdftext.h"
+#include "ui_avaliacao.h"
 #include "ui_telaestudo.h"
+#include "ui_worksheetdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -383,33 +390,42 @@ TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
     std::vector<SessionReview::Graded> graded;
     const auto reviewing = [&](bool stanzasAreCards = false) {
         auto w = std::make_unique<TTelaEstudo>(
-            nullptr, TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem, std::nullopt},
+            nullptr,
+            TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem,
+                                std::nullopt},
             std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"), std::make_unique<Reviews>(graded, stanzasAreCards));
         w->setSeed(20260101);
         w->show();
         QApplication::setActiveWindow(w.get());
         return w;
     };
+    // What the box asked, and the button pressed (none: Enter).
+    QStringList asked;
+    const auto answer = [&](std::optional<SessionReview::Grade> press) {
+        whenModal<TAvaliacao>([&, press](TAvaliacao& box) {
+            asked << box.controls()->Pergunta->text() + u'|' + box.controls()->Proposta->text();
+            EXPECT_EQ(unnamedControls(box), QStringList());
+            if (press)
+                box.button(*press)->click();
+            else
+                QTest::keyClick(&box, Qt::Key_Return);
+        });
+    };
     {
-        // No score yet: the grade waits. A recall of 85 % proposes "Difícil".
+        // A recall of 85 %: "Difícil" proposed, taken with Enter.
         auto w = reviewing();
-        QComboBox* grade = w->controls()->Avaliacao;
         EXPECT_TRUE(w->reviewing());
-        EXPECT_TRUE(grade->isVisibleTo(w.get()));
-        EXPECT_FALSE(grade->isEnabled());
-        EXPECT_EQ(grade->currentIndex(), -1);
-        QStringList names;
-        for (int i = 0; i < grade->count(); ++i)
-            names << grade->itemText(i);
-        EXPECT_EQ(names, (QStringList{"De novo", "Difícil", "Bom", "Fácil"}));
+        EXPECT_FALSE(w->sessionScore());
         w->controls()->Digitado->setPlainText(QStringLiteral("Canção do\nMinha bela terra tem palmeiras,\nOnde canta o Sabia;\n"
                                                              "As aves, que aqui gorjeam,\nNão gorjeiam como cá."));
         alt(*w, Qt::Key_C);
-        EXPECT_TRUE(grade->isEnabled());
-        EXPECT_EQ(grade->currentText(), QStringLiteral("Difícil"));
+        EXPECT_DOUBLE_EQ(*w->sessionScore(), 0.85);
         clock += 300;
+        answer(std::nullopt);
         w->close();
         ASSERT_EQ(graded.size(), 1u);
+        EXPECT_EQ(asked.value(0), QStringLiteral("Nota: 85,0\u00a0%. Como foi a revisão de “Canção do exílio”?|"
+                                                 "Proposta pela nota: Difícil."));
         EXPECT_EQ(graded[0].text, poem);
         EXPECT_TRUE(graded[0].part.isEmpty());
         EXPECT_EQ(graded[0].time, clock);
@@ -418,31 +434,28 @@ TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
     }
     {
         // Every word hidden and none peeked at: 100 %, "Bom" proposed; the
-        // learner says "Fácil" from the keyboard.
+        // learner says "Fácil".
         auto w = reviewing();
         for (int step = 0; step < 5; ++step)
             alt(*w, Qt::Key_A);
-        EXPECT_EQ(w->controls()->Avaliacao->currentText(), QStringLiteral("Bom"));
-        alt(*w, Qt::Key_I);
-        ASSERT_EQ(QApplication::focusWidget(), w->controls()->Avaliacao);
-        QTest::keyClick(w->controls()->Avaliacao, Qt::Key_Down);
-        EXPECT_EQ(w->controls()->Avaliacao->currentText(), QStringLiteral("Fácil"));
+        answer(SessionReview::Grade::Easy);
         w->close();
         ASSERT_EQ(graded.size(), 2u);
+        EXPECT_TRUE(asked.value(1).endsWith(QStringLiteral("Proposta pela nota: Bom.")));
         EXPECT_EQ(graded[1].grade, SessionReview::Grade::Easy);
     }
     {
-        // A session without a score, and one on a part that is no card, give
-        // no grade; the grade is not shown on a part that is no card.
+        // A session without a score, and one on a part that is no card, ask
+        // nothing.
         auto w = reviewing();
         alt(*w, Qt::Key_A);
         w->controls()->Trecho->setCurrentIndex(2);
         EXPECT_FALSE(w->reviewing());
-        EXPECT_FALSE(w->controls()->Avaliacao->isVisibleTo(w.get()));
         for (int step = 0; step < 5; ++step)
             alt(*w, Qt::Key_A);
         w->close();
         EXPECT_EQ(graded.size(), 2u);
+        EXPECT_EQ(asked.size(), 2);
     }
     {
         // A stanza that is a card is graded under its part's name and label.
@@ -451,15 +464,15 @@ TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
         EXPECT_TRUE(w->reviewing());
         for (int step = 0; step < 5; ++step)
             alt(*w, Qt::Key_A);
+        answer(SessionReview::Grade::Good);
         w->close();
         ASSERT_EQ(graded.size(), 3u);
         EXPECT_FALSE(graded[2].part.isEmpty());
         EXPECT_EQ(graded[2].partLabel, QStringLiteral("Estrofe 2: As aves que aqui…"));
         EXPECT_EQ(graded[2].grade, SessionReview::Grade::Good);
+        EXPECT_TRUE(asked.value(2).startsWith(
+            QStringLiteral("Nota: 100,0\u00a0%. Como foi a revisão de “Canção do exílio”, Estrofe 2: As aves que aqui…?")));
     }
-    // Without a review, no grade shows.
-    auto plain = open();
-    EXPECT_FALSE(plain->controls()->Avaliacao->isVisibleTo(plain.get()));
 }
 
 // Opened on a part, the study starts there, whatever the last study was.
@@ -486,6 +499,57 @@ TEST_F(StudyWindow, TheOpenerMayNameThePartToStudy)
     auto named = openOn(name);
     EXPECT_EQ(named->controls()->Trecho->currentIndex(), 2);
     EXPECT_EQ(named->part(), stanza);
+}
+
+// The lines of the text as the window shows it now.
+QStringList shownLines(const QString& raw)
+{
+    QString text = raw;
+    text.replace(QChar(0x2028), u'\n').replace(QChar(0x2029), u'\n');
+    return text.split(u'\n');
+}
+
+TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
+{
+    auto w = open();
+    alt(*w, Qt::Key_A);
+    alt(*w, Qt::Key_A);
+    const QStringList whole = shownLines(shown(*w));
+    QStringList stanza;
+    const QString pdf = QString::fromStdString(dir.file("folha.pdf"));
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        EXPECT_EQ(d.controls()->Passo->value(), 2);
+        EXPECT_EQ(d.controls()->Passo->maximum(), 5);
+        EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_EQ(d.controls()->Trecho->count(), 3);
+        EXPECT_EQ(d.sheet().lines(), whole);
+        EXPECT_EQ(d.controls()->Resumo->text().section(QStringLiteral(" · "), 1),
+                  QStringLiteral("Passo 2 de 5: 8 de 20 palavras ocultas"));
+        EXPECT_EQ(unnamedControls(d), QStringList());
+        d.controls()->Trecho->setCurrentIndex(2);
+        stanza = d.sheet().lines();
+        d.controls()->FormaIniciais->setChecked(true);
+        EXPECT_FALSE(d.controls()->Passo->isEnabled());
+        EXPECT_EQ(d.sheet().lines().value(0), QStringLiteral("A_ a___, q__ a___ g_______,"));
+        d.saveAsPdf(pdf);
+    });
+    alt(*w, Qt::Key_I);
+    const QStringList printed = pdfLines(pdf);
+    if (havePdfToText()) {
+        EXPECT_EQ(firstMissingInOrder(printed, {QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"),
+                                               QStringLiteral("A_ a___, q__ a___ g_______,"),
+                                               QStringLiteral("N__ g_______ c___ l_.")}),
+                  QString())
+            << printed.join(u'\n').toStdString();
+    }
+
+    // The stanza's sheet hides what the window hides when it studies the
+    // stanza at that step.
+    w->controls()->Trecho->setCurrentIndex(2);
+    w->BotaoAvancarClick();
+    w->BotaoAvancarClick();
+    EXPECT_EQ(stanza, shownLines(shown(*w)).mid(4));
+    w->close();
 }
 
 TEST_F(StudyWindow, EveryControlHasAName)
