@@ -6,17 +6,21 @@
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
 #include "review/cardreview.h"
+#include "review/libraryprogresschart.h"
+#include "review/textprogresschart.h"
 #include "review/reviewrecord.h"
 #include "study/practicerecord.h"
 #include "study/practicesummary.h"
 #include "ui_revisaodia.h"
 
 #include <QDateTime>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
 #include <cmath>
+#include <set>
 
 WindowReference<TRevisaoDia> RevisaoDia;
 
@@ -54,7 +58,7 @@ TRevisaoDia::TRevisaoDia(QWidget* owner, Records records, Texts texts)
 {
     initTessResources();
     ui->setupUi(this);
-    setFixedDialogFrame(this, QSize(760, 470));
+    setFixedDialogFrame(this, QSize(900, 640));
     setDialogKeys(this);
     setAccessibleName(windowTitle());
 
@@ -62,10 +66,10 @@ TRevisaoDia::TRevisaoDia(QWidget* owner, Records records, Texts texts)
     list->header()->setSectionResizeMode(QHeaderView::Interactive);
     // The five columns fit the list's width: no scrolling sideways to the
     // recall.
-    list->setColumnWidth(0, 200);
-    list->setColumnWidth(1, 190);
-    list->setColumnWidth(2, 150);
-    list->setColumnWidth(3, 80);
+    list->setColumnWidth(0, 240);
+    list->setColumnWidth(1, 230);
+    list->setColumnWidth(2, 160);
+    list->setColumnWidth(3, 90);
     list->installEventFilter(this);
 
     // An error here fails the window's creation, as the chooser's.
@@ -84,8 +88,11 @@ TRevisaoDia::TRevisaoDia(QWidget* owner, Records records, Texts texts)
     connectGuarded(ui->Linhas, &QSpinBox::valueChanged, this, [this] { LinhasChange(); });
     connectGuarded(list, &QTreeWidget::currentItemChanged, this, [this] { ListaChange(); });
     connectGuarded(list, &QTreeWidget::itemDoubleClicked, this, [this] { BotaoEstudarClick(); });
+    connectGuarded(ui->BotaoImagem, &QPushButton::clicked, this, [this] { BotaoImagemClick(); });
+    connectGuarded(ui->Paginas, &QTabWidget::currentChanged, this, [this] { PaginasChange(); });
 
     refresh();
+    PaginasChange();
     list->setFocus(Qt::OtherFocusReason);
     centreOnScreen(this);
 }
@@ -146,6 +153,74 @@ void TRevisaoDia::refresh()
     ui->Resumo->setText(said);
     ui->Resumo->setAccessibleName(said);
     ListaChange();
+    showLibraryChart();
+}
+
+void TRevisaoDia::showLibraryChart()
+{
+    const QDate today = QDateTime::fromSecsSinceEpoch(now()).date();
+    std::set<QDate> days;
+    for (const PracticeRecord::Session& session : m_practice->sessions())
+        days.insert(QDateTime::fromSecsSinceEpoch(session.start).date());
+    std::vector<DueCount> due{{today, int(m_day.today.size())}};
+    for (const DayReview::Day& d : m_day.coming)
+        due.push_back({d.date, d.count});
+    LibraryProgressChart* chart = ui->GraficoBiblioteca;
+    chart->setToday(today);
+    chart->setPractisedDays(std::vector<QDate>(days.begin(), days.end()));
+    chart->setDueCounts(due);
+}
+
+void TRevisaoDia::showTextChart()
+{
+    TextProgressChart* chart = ui->GraficoTexto;
+    const int row = ui->Lista->indexOfTopLevelItem(ui->Lista->currentItem());
+    std::vector<ScorePoint> scores;
+    std::vector<RecallPoint> recall;
+    if (row >= 0) {
+        const ReviewRecord::Card& card = m_day.today[std::size_t(row)].card;
+        for (const PracticeRecord::Session& session : m_practice->sessions(card.text))
+            if (session.score)
+                scores.push_back({session.start, *session.score});
+        // The card's predicted recall from its last review to some time
+        // past now, so that the curve shows where it stands and where it goes.
+        const FsrsScheduler scheduler = m_record->scheduler();
+        const std::int64_t from = card.memory.lastReview;
+        const std::int64_t to = std::max(now(), card.memory.due) + std::max<std::int64_t>(7 * 86400, now() - from);
+        constexpr int kPoints = 60;
+        for (int i = 0; i <= kPoints && from > 0; ++i) {
+            const std::int64_t t = from + (to - from) * i / kPoints;
+            recall.push_back({t, scheduler.retrievability(card.memory, t)});
+        }
+    }
+    chart->setScores(scores);
+    chart->setRecallCurve(recall);
+}
+
+void TRevisaoDia::PaginasChange()
+{
+    ui->BotaoImagem->setEnabled(ui->Paginas->currentIndex() > 0);
+}
+
+void TRevisaoDia::saveChart(const QString& path)
+{
+    if (ui->Paginas->currentWidget() == ui->PaginaTexto)
+        ui->GraficoTexto->saveAs(path);
+    else if (ui->Paginas->currentWidget() == ui->PaginaBiblioteca)
+        ui->GraficoBiblioteca->saveAs(path);
+    else
+        throw Exception("Escolha a página de um gráfico para salvar a sua imagem.");
+}
+
+void TRevisaoDia::BotaoImagemClick()
+{
+    const bool text = ui->Paginas->currentWidget() == ui->PaginaTexto;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Salvar imagem"),
+        text ? QStringLiteral("progresso-do-texto.png") : QStringLiteral("progresso-da-biblioteca.png"),
+        QStringLiteral("Imagem PNG (*.png);;Imagem SVG (*.svg)"));
+    if (!path.isEmpty())
+        saveChart(path);
 }
 
 void TRevisaoDia::ListaChange()
@@ -162,6 +237,7 @@ void TRevisaoDia::ListaChange()
     ui->LabelLinhas->setEnabled(text.has_value());
     ui->Linhas->setValue(text ? text->settings.cardLines : StudySettings::kDefaultCardLines);
     m_filling = false;
+    showTextChart();
 }
 
 void TRevisaoDia::saveSettings()

@@ -7,6 +7,11 @@
 // learner's settings: the recall aimed at, the daily limit, and from how
 // many lines the text of the card chosen is reviewed by stanzas too.
 //
+// Beside the list, two pictures: the progress of the chosen card's text (its
+// scores over time and the predicted recall of the card) and the library's
+// (the days practised, and the cards due in the coming weeks as the plan
+// spreads them), each saved as PNG or SVG by "Salvar imagem…".
+//
 // It knows the library only through what its opener gives: the practice
 // record of the library, and a text by its row id.
 
@@ -49,6 +54,11 @@ public:
     void LimiteChange();
     void LinhasChange();
     void ListaChange();
+    void BotaoImagemClick();
+    void PaginasChange();
+    // Saves the picture of the page shown, PNG or SVG by the suffix of
+    // `path`; raises Exception on the list's page or when it cannot.
+    void saveChart(const QString& path);
     // Reads the day's list again.
     void refresh();
 
@@ -62,6 +72,8 @@ protected:
 
 private:
     void saveSettings();
+    void showTextChart();
+    void showLibraryChart();
 
     std::unique_ptr<Ui::TRevisaoDia> ui;
     Records m_records;

@@ -2,6 +2,8 @@
 // and within the limit; opening a card studies it and its grade moves it
 // on; the settings.
 #include "platform/ui/messagedlg.h"
+#include "platform/core/exception.h"
+#include "review/libraryprogresschart.h"
 #include "review/reviewrecord.h"
 #include "review/revisaodia.h"
 #include "study/avaliacao.h"
@@ -13,6 +15,8 @@
 #include "ui_telaestudo.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -177,6 +181,31 @@ TEST_F(ReviewWindow, TheTextsLineThresholdIsKeptWithIt)
     EXPECT_EQ(w->controls()->Linhas->value(), 12);
     w->controls()->Linhas->setValue(4);
     EXPECT_EQ(PracticeRecord("Tessalind", "Memorizar.DB").text(second)->settings.cardLines, 4);
+}
+
+TEST_F(ReviewWindow, ThePicturesShowTheCardsTextAndTheLibraryAndSaveAsPngOrSvg)
+{
+    reviewBoth();
+    auto w = open();
+    // The library's bars count what the plan gives the coming weeks, today's
+    // cards in the first.
+    const std::vector<int>& weekly = w->controls()->GraficoBiblioteca->weeklyDue();
+    ASSERT_FALSE(weekly.empty());
+    EXPECT_EQ(weekly[0], 2);
+    EXPECT_FALSE(w->controls()->BotaoImagem->isEnabled()) << "the list is no picture";
+    EXPECT_THROW(w->saveChart(QString::fromStdString(dir.file("lista.png"))), Exception);
+    for (QWidget* page : {w->controls()->PaginaTexto, w->controls()->PaginaBiblioteca}) {
+        w->controls()->Paginas->setCurrentWidget(page);
+        EXPECT_TRUE(w->controls()->BotaoImagem->isEnabled());
+        for (const char* suffix : {".png", ".svg"}) {
+            const QString path = QString::fromStdString(dir.file(page->objectName().toStdString() + suffix));
+            w->saveChart(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            const QByteArray start = file.read(8);
+            EXPECT_TRUE(suffix[1] == 'p' ? start.startsWith("\x89PNG") : start.startsWith("<?xml")) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(ReviewWindow, EveryControlHasAName)
