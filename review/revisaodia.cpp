@@ -58,7 +58,7 @@ TRevisaoDia::TRevisaoDia(QWidget* owner, Records records, Texts texts)
 {
     initTessResources();
     ui->setupUi(this);
-    setFixedDialogFrame(this, QSize(900, 640));
+    setFixedDialogFrame(this, QSize(900, 740));
     setDialogKeys(this);
     setAccessibleName(windowTitle());
 
