@@ -1,6 +1,6 @@
 #include "review/reviewsettings.h"
 
-#include <QStringList>
+#include "study/settingstext.h"
 
 #include <cmath>
 
@@ -12,12 +12,7 @@ QString ReviewSettings::toText() const
 ReviewSettings ReviewSettings::fromText(const QString& text)
 {
     ReviewSettings settings;
-    for (const QString& item : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype equals = item.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString name = item.left(equals).trimmed();
-        const QString value = item.mid(equals + 1).trimmed();
+    for (const auto& [name, value] : SettingsText::items(text)) {
         bool ok = false;
         if (name == u"retencao") {
             // In hundredths, as the window offers it.

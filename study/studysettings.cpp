@@ -1,6 +1,6 @@
 #include "study/studysettings.h"
 
-#include <QStringList>
+#include "study/settingstext.h"
 
 #include <algorithm>
 
@@ -19,12 +19,7 @@ QString StudySettings::toText() const
 StudySettings StudySettings::fromText(const QString& text)
 {
     StudySettings settings;
-    for (const QString& item : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype equals = item.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString name = item.left(equals).trimmed();
-        const QString value = item.mid(equals + 1).trimmed();
+    for (const auto& [name, value] : SettingsText::items(text)) {
         bool ok = false;
         if (name == u"estilo") {
             if (value == u"iniciais")

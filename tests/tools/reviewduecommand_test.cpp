@@ -3,8 +3,7 @@
 #include "review/reviewrecord.h"
 #include "review/utctime.h"
 #include "study/practicerecord.h"
-#include "tests/support/tempdir.h"
-#include "tests/tools/toolrun.h"
+#include "tests/tools/adminfixture.h"
 
 #include <QDateTime>
 
@@ -12,40 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 
 using ::testing::HasSubstr;
 
 namespace {
 
-class ReviewDue : public ::testing::Test {
-protected:
-    ReviewDue()
-    {
-        config = dir.file("engine.ini");
-        std::ofstream(config) << "[Aliases]\nLivros=" << dir.file("library") << "\n";
-        ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
-    ~ReviewDue() override
-    {
-        ::unsetenv("TESSALIND_ENGINE_CONFIG");
-        ::unsetenv("XDG_DATA_HOME");
-    }
-
-    ToolRun admin(const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TESSALIND_ENGINE_CONFIG"), QString::fromStdString(config));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dir.file("data")));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        return runAdmin(args, env);
-    }
-
-    TempDir dir;
-    std::string config;
-};
+using ReviewDue = AdminFixture;
 
 std::string line(const ReviewRecord::Card& c, std::int64_t now)
 {

@@ -13,7 +13,6 @@
 #include <QDateTime>
 
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -27,15 +26,6 @@ const AdminCommand due{
     "predicted recall (0 to 1), tab-separated",
     [](const std::vector<std::string>& args) { return runDue(args); },
     /*withApplication=*/false};
-
-// A field of a listing on one line: tabs and line breaks as spaces.
-std::string field(QString value)
-{
-    for (QChar& c : value)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return value.toStdString();
-}
 
 int runDue(std::vector<std::string> args)
 {
@@ -59,13 +49,11 @@ int runDue(std::vector<std::string> args)
             std::snprintf(numbers, sizeof numbers, "%.3f\t%.3f", *item.card.lastScore, item.recall);
         else
             std::snprintf(numbers, sizeof numbers, "\t%.3f", item.recall);
-        out += field(item.card.key()) + '\t' + field(item.card.title) + '\t' + field(item.card.label) + '\t' +
-               UtcTime::format(item.card.memory.due) + '\t' + numbers + '\n';
+        out += oneLine(item.card.key().toStdString()) + '\t' + oneLine(item.card.title.toStdString()) + '\t' +
+               oneLine(item.card.label.toStdString()) + '\t' + UtcTime::format(item.card.memory.due) + '\t' + numbers +
+               '\n';
     }
-    std::cout << out;
-    std::cout.flush();
-    if (!std::cout)
-        throw Exception("cannot write to standard output");
+    writeStandardOutput(out);
     return 0;
 }
 
