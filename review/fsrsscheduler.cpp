@@ -36,9 +36,12 @@ double round8(double value) { return roundHalfUp(value * 1e8) / 1e8; }
 // The model's formulas over one set of weights.
 class Model {
 public:
-    explicit Model(const SchedulerParameters& p)
-        : w(p.weights), decay(-p.weights[20]), factor(round8(std::pow(0.9, 1 / decay) - 1))
+    // `factor` is decayFactor(weights), worked out once per scheduler.
+    Model(const std::array<double, 21>& weights, double factor) : w(weights), decay(-weights[20]), factor(factor) {}
+
+    static double decayFactor(const std::array<double, 21>& weights)
     {
+        return round8(std::pow(0.9, 1 / -weights[20]) - 1);
     }
 
     const std::array<double, 21>& w;
@@ -122,8 +125,12 @@ struct StepOutcome {
 StepOutcome stepOutcome(const std::vector<int>& steps, int currentStep, Grade grade)
 {
     const std::size_t count = steps.size();
-    if (count == 0 || currentStep < 0 || std::size_t(currentStep) >= count || grade == Grade::Easy)
+    if (count == 0 || grade == Grade::Easy)
         return {};
+    // A card on a step the list no longer has (the learner shortened it)
+    // counts as on the last one: forgetting it still starts the steps over,
+    // where the reference implementation would send it a day away.
+    currentStep = std::clamp(currentStep, 0, int(count) - 1);
     const double first = steps[0] / double(secondsPerMinute);
     switch (grade) {
     case Grade::Again:
@@ -160,9 +167,34 @@ double fuzzDraw(std::uint64_t seed, std::int64_t now, int reps, double stability
 
 }  // namespace
 
+namespace {
+
+// The weights the model works with. With more than one relearning step, the
+// short-term rule would apply once per step after a lapse and could leave a
+// forgotten card more stable than recalling it would; w17 and w18 are held
+// below a ceiling that prevents it, lower the more steps there are.
+std::array<double, 21> effectiveWeights(const SchedulerParameters& p)
+{
+    std::array<double, 21> w = p.weights;
+    const std::size_t steps = p.relearningSteps.size();
+    if (steps > 1) {
+        const double room = -std::log(w[11]) - std::log(std::pow(2.0, w[13]) - 1) - w[14] * 0.3;
+        const double ceiling =
+            round8(std::min(2.0, std::max(0.01, std::sqrt(std::max(room, 0.0) / double(steps)))));
+        w[17] = std::min(w[17], ceiling);
+        w[18] = std::min(w[18], ceiling);
+    }
+    return w;
+}
+
+}  // namespace
+
 FsrsScheduler::FsrsScheduler(SchedulerParameters parameters) : m_parameters(std::move(parameters))
 {
     m_parameters.validate();
+    m_weights = effectiveWeights(m_parameters);
+    m_factor = Model::decayFactor(m_weights);
+    m_intervalModifier = Model(m_weights, m_factor).intervalModifier(m_parameters.desiredRetention);
 }
 
 const SchedulerParameters& FsrsScheduler::parameters() const { return m_parameters; }
@@ -173,6 +205,7 @@ namespace {
 struct Review {
     const SchedulerParameters& p;
     const Model model;
+    const double intervalModifier;  // for the desired retention
     const CardMemory& card;
     const std::int64_t now;
     const std::int64_t elapsedDays;
@@ -181,7 +214,7 @@ struct Review {
     // the desired retention, at least one and at most the maximum.
     std::int64_t interval(double stability) const
     {
-        const double days = roundHalfUp(stability * model.intervalModifier(p.desiredRetention));
+        const double days = roundHalfUp(stability * intervalModifier);
         const std::int64_t whole = std::clamp<std::int64_t>(std::int64_t(days), 1, p.maximumInterval);
         return p.fuzz ? fuzzed(whole, stability) : whole;
     }
@@ -238,7 +271,7 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
     // the same UTC day counts none (and follows the short-term rule), one
     // just after midnight UTC counts a day.
     const std::int64_t elapsedDays = isNew ? 0 : utcDay(now) - utcDay(card.lastReview);
-    const Review r{m_parameters, Model(m_parameters), card, now, elapsedDays};
+    const Review r{m_parameters, Model(m_weights, m_factor), m_intervalModifier, card, now, elapsedDays};
     const Model& m = r.model;
 
     CardMemory next = card;
@@ -280,14 +313,19 @@ CardMemory FsrsScheduler::review(const CardMemory& card, std::int64_t now, Grade
         // Hard never waits longer than Good, Good longer than Hard, Easy
         // longer than Good; but none longer than the maximum interval, which
         // Good and Easy would otherwise pass by a day or two once Hard
-        // reaches it (the reference implementation lets them).
+        // reaches it (the reference implementation lets them). Each grade
+        // needs the intervals of those below it.
         const std::int64_t longest = m_parameters.maximumInterval;
-        const std::int64_t hard0 = r.interval(stabilityAfter(Grade::Hard));
-        const std::int64_t good0 = r.interval(stabilityAfter(Grade::Good));
+        const std::int64_t hard0 = r.interval(grade == Grade::Hard ? next.stability : stabilityAfter(Grade::Hard));
+        const std::int64_t good0 = r.interval(grade == Grade::Good ? next.stability : stabilityAfter(Grade::Good));
         const std::int64_t hard = std::min(hard0, good0);
+        if (grade == Grade::Hard)
+            return r.scheduled(next, hard);
         const std::int64_t good = std::min(std::max(good0, hard + 1), longest);
-        const std::int64_t easy = std::min(std::max(r.interval(stabilityAfter(Grade::Easy)), good + 1), longest);
-        return r.scheduled(next, grade == Grade::Hard ? hard : grade == Grade::Good ? good : easy);
+        if (grade == Grade::Good)
+            return r.scheduled(next, good);
+        const std::int64_t easy = std::min(std::max(r.interval(next.stability), good + 1), longest);
+        return r.scheduled(next, easy);
     }
     }
     throw Exception("a card's state is New, Learning, Review or Relearning");
@@ -298,7 +336,7 @@ double FsrsScheduler::retrievability(const CardMemory& card, std::int64_t now) c
     if (card.state == CardState::New || card.stability <= 0)
         return 0;
     const double days = double(std::max<std::int64_t>(now - card.lastReview, 0)) / double(secondsPerDay);
-    return Model(m_parameters).forgettingCurve(days, card.stability);
+    return Model(m_weights, m_factor).forgettingCurve(days, card.stability);
 }
 
 std::int64_t FsrsScheduler::dueAtRetention(const CardMemory& card, double retention) const
@@ -307,6 +345,6 @@ std::int64_t FsrsScheduler::dueAtRetention(const CardMemory& card, double retent
         throw Exception("a retention is between 0 and 1, exclusive");
     if (card.state == CardState::New || card.stability <= 0)
         return card.due;
-    const double days = card.stability * Model(m_parameters).intervalModifier(retention);
+    const double days = card.stability * Model(m_weights, m_factor).intervalModifier(retention);
     return card.lastReview + std::int64_t(std::floor(days * double(secondsPerDay)));
 }

@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/utf8.h"
 #include "review/fsrsscheduler.h"
+#include "review/textfields.h"
 #include "review/utctime.h"
 
 #include <cstdio>
@@ -10,53 +11,14 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view field)
-{
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
-        field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
-        field.remove_suffix(1);
-    return field;
-}
-
 [[noreturn]] void badLine(std::size_t line, const std::string& reason)
 {
     throw Exception("line " + std::to_string(line) + ": " + reason);
 }
 
-// A field quoted in a message, cut short when long, control characters and
-// bytes that are not UTF-8 shown as '?', so the message stays one line.
-std::string quoted(std::string_view field)
-{
-    constexpr std::size_t shown = 40;
-    std::string out = "'";
-    std::size_t i = 0;
-    std::size_t count = 0;
-    while (i < field.size() && count < shown) {
-        const std::size_t start = i;
-        const std::optional<char32_t> c = storage::Utf8::next(field, i);
-        if (!c || *c < 0x20 || *c == 0x7f)
-            out += '?';
-        else
-            out.append(field.substr(start, i - start));
-        ++count;
-    }
-    if (i < field.size())
-        out += "...";
-    return out + "'";
-}
-
 ReviewLogEntry parseLine(std::string_view text, std::size_t line)
 {
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', from);
-        fields.push_back(trimmed(text.substr(from, comma == std::string_view::npos ? text.npos : comma - from)));
-        if (comma == std::string_view::npos)
-            break;
-        from = comma + 1;
-    }
+    const std::vector<std::string_view> fields = TextFields::split(text);
     if (fields.size() != 3)
         badLine(line, "a review is card,time,grade (three fields separated by commas), not " +
                           std::to_string(fields.size()) + " fields");
@@ -69,23 +31,23 @@ ReviewLogEntry parseLine(std::string_view text, std::size_t line)
     for (std::size_t i = 0; i < card.size();) {
         const std::optional<char32_t> c = storage::Utf8::next(card, i);
         if (!c)
-            badLine(line, "the card " + quoted(card) + " is not UTF-8 text");
+            badLine(line, "the card " + TextFields::quoted(card) + " is not UTF-8 text");
         if (*c < 0x20 || *c == 0x7f)
-            badLine(line, "the card " + quoted(card) + " has a control character");
+            badLine(line, "the card " + TextFields::quoted(card) + " has a control character");
     }
     review.card = std::string(card);
 
     const std::optional<std::int64_t> time = UtcTime::parse(fields[1]);
     if (!time)
-        badLine(line, "the time " + quoted(fields[1]) +
+        badLine(line, "the time " + TextFields::quoted(fields[1]) +
                           " is not a UTC time of the form 2026-01-01T10:00:00Z (from 1970 to 9999)");
     if (*time <= 0)
-        badLine(line, "the time " + quoted(fields[1]) + " is not after 1970-01-01T00:00:00Z");
+        badLine(line, "the time " + TextFields::quoted(fields[1]) + " is not after 1970-01-01T00:00:00Z");
     review.time = *time;
 
     const std::string_view grade = fields[2];
     if (grade.size() != 1 || grade[0] < '1' || grade[0] > '4')
-        badLine(line, "the grade " + quoted(grade) + " is not 1 (Again), 2 (Hard), 3 (Good) or 4 (Easy)");
+        badLine(line, "the grade " + TextFields::quoted(grade) + " is not 1 (Again), 2 (Hard), 3 (Good) or 4 (Easy)");
     review.grade = Grade(grade[0] - '0');
     return review;
 }
@@ -104,7 +66,7 @@ std::vector<ReviewLogEntry> ReviewLog::parse(std::string_view text)
         from = end == std::string_view::npos ? text.size() : end + 1;
         if (!row.empty() && row.back() == '\r')
             row.remove_suffix(1);
-        if (trimmed(row).empty())
+        if (TextFields::trimmed(row).empty())
             continue;
         reviews.push_back(parseLine(row, line));
     }
@@ -123,7 +85,7 @@ std::vector<CardMemory> ReviewLog::schedule(const std::vector<ReviewLogEntry>& r
     for (const ReviewLogEntry& review : reviews) {
         Last& last = cards[review.card];
         if (last.line != 0 && review.time < last.memory.lastReview)
-            badLine(review.line, "card " + quoted(review.card) + " is reviewed at " + UtcTime::format(review.time) +
+            badLine(review.line, "card " + TextFields::quoted(review.card) + " is reviewed at " + UtcTime::format(review.time) +
                                      ", before its review of line " + std::to_string(last.line) + " at " +
                                      UtcTime::format(last.memory.lastReview));
         last.memory = scheduler.review(last.memory, review.time, review.grade);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct SchedulerParameters {
@@ -28,9 +30,26 @@ struct SchedulerParameters {
     static constexpr double maximumRetention = 0.97;
 
     // Raises Exception naming the first setting out of its bounds: a
-    // retention outside [0.7, 0.97], a weight that is not finite or would
-    // break the model, a step that is not positive, an interval below a day.
+    // retention outside [0.7, 0.97], a weight outside its range (see
+    // weightRange), a step that is not a whole number of minutes from one
+    // minute to less than a day, a maximum interval outside 1 to 36,500 days.
     void validate() const;
+
+    // The range a weight of the model keeps to, those a fitted set of
+    // weights is held to.
+    struct Range {
+        double low, high;
+    };
+    static Range weightRange(std::size_t index);
+
+    // Steps as a learner writes them: "1m,10m", "30m,2h", minutes (m) or
+    // hours (h), whole; "" or "none" for no step. Raises Exception saying
+    // what is wrong; the steps are checked by validate().
+    static std::vector<int> parseSteps(std::string_view text);
+    static std::string stepsText(const std::vector<int>& steps);
+    // The 21 weights, separated by commas. Raises Exception for another
+    // count or what is not a number; the ranges are checked by validate().
+    static std::array<double, 21> parseWeights(std::string_view text);
 
     friend bool operator==(const SchedulerParameters&, const SchedulerParameters&) = default;
 };

@@ -1,31 +1,23 @@
 // Random review logs for the scheduler's comparison with the reference
-// implementation: `node fsrs_logs.js NODE_MODULES_DIR LOGS SEED` writes LOGS
-// logs of one to four cards each, their reviews interleaved by time, as
+// implementation: `node fsrs_logs.js NODE_MODULES_DIR LOGS SEED [PARAMETERS]`
+// writes LOGS logs of one to four cards each, their reviews interleaved by time, as
 // `card,time,grade` lines. Delays run from a minute to years; a share of
 // reviews fall early or late against the card's due time (which the
 // reference gives), and on either side of a whole number of days since the
-// last review, where the days elapsed change.
+// last review, where the days elapsed change. PARAMETERS, JSON, are the
+// reference's own, as fsrs_oracle.js takes them.
 'use strict';
 const path = require('path');
 
 const { fsrs, createEmptyCard } = require(path.join(process.argv[2], 'node_modules', 'ts-fsrs'));
 const logs = Number(process.argv[3] || 10000);
-let seed = Number(process.argv[4] || 1) >>> 0;
-
-// mulberry32: small, seeded, the same on every machine.
-function random() {
-  seed = (seed + 0x6d2b79f5) >>> 0;
-  let t = seed;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = require('./fsrs_random.js')(process.argv[4] || 1);
 const between = (low, high) => low + random() * (high - low);
 const whole = (low, high) => Math.floor(between(low, high + 1));
 const logUniform = (low, high) => Math.exp(between(Math.log(low), Math.log(high)));
 
 const minute = 60, hour = 3600, day = 86400, year = 365 * day;
-const scheduler = fsrs({ enable_fuzz: false });
+const scheduler = fsrs({ ...JSON.parse(process.argv[5] || '{}'), enable_fuzz: false });
 
 function grade() {
   const x = random();

@@ -2,19 +2,18 @@
 // lines on standard input and writes `card,time,grade,stability,difficulty,due`
 // as tessalind-admin review schedule does, by the npm package ts-fsrs with
 // its defaults and no fuzz:
-//   node fsrs_oracle.js NODE_MODULES_DIR [DECIMALS [RETENTION [MAXIMUM]]]
+//   node fsrs_oracle.js NODE_MODULES_DIR [DECIMALS [PARAMETERS]]
 // NODE_MODULES_DIR holds node_modules/ts-fsrs; DECIMALS of stability and
-// difficulty, 6 by default; the desired retention, 0.9 by default; the
-// maximum interval in days, 36500 by default.
+// difficulty, 6 by default; PARAMETERS, JSON, the package's own that differ
+// from its defaults (request_retention, maximum_interval, w, learning_steps,
+// relearning_steps).
 'use strict';
 const path = require('path');
 const fs = require('fs');
 
 const { fsrs, createEmptyCard } = require(path.join(process.argv[2], 'node_modules', 'ts-fsrs'));
-const options = { enable_fuzz: false };
 const decimals = Number(process.argv[3] || 6);
-if (process.argv[4]) options.request_retention = Number(process.argv[4]);
-if (process.argv[5]) options.maximum_interval = Number(process.argv[5]);
+const options = { ...JSON.parse(process.argv[4] || '{}'), enable_fuzz: false };
 const scheduler = fsrs(options);
 
 const iso = (date) => date.toISOString().replace(/\.\d{3}Z$/, 'Z');

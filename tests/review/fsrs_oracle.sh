@@ -8,9 +8,10 @@
 # each, schedules them by the package (no fuzz, its default steps) and by
 # `tessalind-admin review schedule`, and compares every line: the due time to
 # the second, stability and difficulty within 1e-6 (printed to eight
-# decimals, so that a difference in the seventh shows). Then the same at two
-# other desired retentions, with a maximum interval of 30 days, and in the
-# command's own six-decimal output.
+# decimals, so that a difference in the seventh shows). Then the same on
+# fewer logs at two other desired retentions, with a maximum interval of 30
+# days, in the command's own six-decimal output, and with twenty random sets
+# of a learner's own parameters (weights, retention, steps).
 #
 # One difference is meant: where the reference lets Good or Easy pass the
 # maximum interval (to keep them a day beyond Hard), the program holds them
@@ -40,19 +41,31 @@ echo "fsrs_oracle: reference ts-fsrs $(node -p "require('$work/node_modules/ts-f
 run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
 
-compare() {  # retention, maximum interval, logs, seed, decimals
-  local retention=$1 maximum=$2 count=$3 logSeed=$4 decimals=$5
-  node "$here/fsrs_logs.js" "$work" "$count" "$logSeed" > "$run/log"
-  node "$here/fsrs_oracle.js" "$work" "$decimals" "$retention" "$maximum" < "$run/log" > "$run/reference"
-  local options=(--retention "$retention" --maximum-interval "$maximum")
+compare() {  # what, logs, seed, decimals, the reference's parameters (JSON), the command's options...
+  local what=$1 count=$2 logSeed=$3 decimals=$4 json=$5
+  shift 5
+  node "$here/fsrs_logs.js" "$work" "$count" "$logSeed" "$json" > "$run/log"
+  node "$here/fsrs_oracle.js" "$work" "$decimals" "$json" < "$run/log" > "$run/reference"
+  local options=("$@")
   if [ "$decimals" != 6 ]; then options+=(--decimals "$decimals"); fi
   "$admin" review schedule "${options[@]}" < "$run/log" > "$run/program"
-  echo -n "retention $retention, maximum interval $maximum days, $decimals decimals: "
+  local maximum
+  maximum=$(node -p "JSON.parse(process.argv[1]).maximum_interval || 36500" "$json")
+  echo -n "$what: "
   node "$here/fsrs_compare.js" "$run/reference" "$run/program" 1e-6 "$maximum"
 }
 
-compare 0.9 36500 "$logs" "$seed" 8
-compare 0.7 36500 $(( (logs + 4) / 5 )) $(( seed + 1 )) 8
-compare 0.97 36500 $(( (logs + 4) / 5 )) $(( seed + 2 )) 8
-compare 0.9 30 $(( (logs + 4) / 5 )) $(( seed + 3 )) 8
-compare 0.9 36500 $(( (logs + 9) / 10 )) $(( seed + 4 )) 6
+tenth=$(( (logs + 9) / 10 ))
+compare "defaults" "$logs" "$seed" 8 '{}'
+compare "retention 0.7" "$tenth" $(( seed + 1 )) 8 '{"request_retention":0.7}' --retention 0.7
+compare "retention 0.97" "$tenth" $(( seed + 2 )) 8 '{"request_retention":0.97}' --retention 0.97
+compare "maximum interval 30 days" "$tenth" $(( seed + 3 )) 8 '{"maximum_interval":30}' --maximum-interval 30
+compare "defaults, six decimals" "$tenth" $(( seed + 4 )) 6 '{}'
+# A learner's own: weights, retention, maximum interval and steps at random,
+# a hundredth of the logs each.
+for set in $(seq 1 20); do
+  { read -r json; IFS=$'\t' read -r -a options; } < <(node "$here/fsrs_parameters.js" $(( seed + 100 + set )))
+  compare "parameter set $set $(node -p "const p = JSON.parse(process.argv[1]); \
+    'steps ' + (p.learning_steps.join(',') || 'none') + ' / ' + (p.relearning_steps.join(',') || 'none')" "$json")" \
+    $(( (logs + 99) / 100 )) $(( seed + 100 + set )) 8 "$json" "${options[@]}"
+done

@@ -95,6 +95,30 @@ TEST(FsrsScheduler, ALapseRelearnsAndDaysAreCountedByUtcDates)
     EXPECT_EQ(card.lapses, 1);
 }
 
+// A card on its third learning step when the learner keeps only one: it
+// counts as on the last step there is.
+TEST(FsrsScheduler, ACardOnAStepNoLongerThereIsOnTheLastOne)
+{
+    SchedulerParameters three;
+    three.learningSteps = {60, 600, 3600};
+    const std::int64_t now = at("2026-01-01T10:00:00Z");
+    CardMemory card = FsrsScheduler(three).review(CardMemory{}, now, Grade::Good);
+    card = FsrsScheduler(three).review(card, now + 600, Grade::Good);
+    ASSERT_EQ(card.learningStep, 2);
+
+    SchedulerParameters one;
+    one.learningSteps = {300};
+    const FsrsScheduler scheduler(one);
+    const std::int64_t later = now + 4200;
+    const CardMemory again = scheduler.review(card, later, Grade::Again);
+    EXPECT_EQ(again.state, CardState::Learning);
+    EXPECT_EQ(again.due, later + 300);
+    EXPECT_EQ(again.learningStep, 0);
+    // Hard: half as long again as the one step, to the minute (7.5 up to 8).
+    EXPECT_EQ(scheduler.review(card, later, Grade::Hard).due, later + 480);
+    EXPECT_EQ(scheduler.review(card, later, Grade::Good).state, CardState::Review);
+}
+
 TEST(FsrsScheduler, AReviewBeforeTheLastOneIsRefused)
 {
     const FsrsScheduler scheduler;
@@ -136,10 +160,56 @@ TEST(FsrsScheduler, OtherParametersOutOfBoundsAreRefused)
     refused([](SchedulerParameters& p) { p.weights[20] = 0; });
     refused([](SchedulerParameters& p) { p.weights[3] = std::numeric_limits<double>::infinity(); });
     refused([](SchedulerParameters& p) { p.weights[8] = -1; });
+    refused([](SchedulerParameters& p) { p.weights[4] = 0.5; });
+    refused([](SchedulerParameters& p) { p.weights[17] = 2.01; });
+    refused([](SchedulerParameters& p) { p.weights[0] = std::numeric_limits<double>::quiet_NaN(); });
     refused([](SchedulerParameters& p) { p.learningSteps = {0}; });
     refused([](SchedulerParameters& p) { p.learningSteps = {90}; });
     refused([](SchedulerParameters& p) { p.relearningSteps = {86400}; });
     refused([](SchedulerParameters& p) { p.maximumInterval = 0; });
+}
+
+TEST(SchedulerParameters, StepsAndWeightsReadAsALearnerWritesThem)
+{
+    EXPECT_EQ(SchedulerParameters::parseSteps("1m,10m"), (std::vector<int>{60, 600}));
+    EXPECT_EQ(SchedulerParameters::parseSteps(" 30m , 2h "), (std::vector<int>{1800, 7200}));
+    EXPECT_EQ(SchedulerParameters::parseSteps("none"), std::vector<int>{});
+    EXPECT_EQ(SchedulerParameters::parseSteps(""), std::vector<int>{});
+    for (const std::vector<int>& steps : {std::vector<int>{}, {60, 600}, {600, 3600, 5400}})
+        EXPECT_EQ(SchedulerParameters::parseSteps(SchedulerParameters::stepsText(steps)), steps);
+    for (const char* bad : {"10", "10s", "1d", "m", "1m,,10m", "-1m", "1.5h", "1m 10m"})
+        EXPECT_THROW(SchedulerParameters::parseSteps(bad), Exception) << bad;
+    // Read, but out of bounds: a day or more.
+    SchedulerParameters p;
+    p.learningSteps = SchedulerParameters::parseSteps("24h");
+    EXPECT_THROW(p.validate(), Exception);
+
+    const SchedulerParameters defaults;
+    std::string text;
+    for (const double w : defaults.weights)
+        text += (text.empty() ? "" : ",") + std::to_string(w);
+    EXPECT_EQ(SchedulerParameters::parseWeights(text), defaults.weights);
+    for (const char* bad : {"", "1,2,3", "0.212,1.2931,2.3065,8.2956,6.4133,0.8334,3.0194,0.001,1.8722,0.1666,0.796,"
+                                        "1.4835,0.0614,0.2629,1.6483,0.6014,1.8729,0.5425,0.0912,0.0658,x"})
+        EXPECT_THROW(SchedulerParameters::parseWeights(bad), Exception) << bad;
+}
+
+// Several relearning steps hold the short-term weights down, and the
+// parameters stay as given.
+TEST(FsrsScheduler, SeveralRelearningStepsHoldTheShortTermWeightsDown)
+{
+    SchedulerParameters p;
+    p.weights[17] = p.weights[18] = 1.5;
+    p.relearningSteps = {600, 3600};
+    const FsrsScheduler held(p);
+    EXPECT_EQ(held.parameters(), p);
+    p.relearningSteps = {600};
+    const FsrsScheduler unheld(p);
+    // A same-day Good while relearning: the lower weights raise stability
+    // less.
+    const CardMemory card{CardState::Relearning, 5, 5, 0, 10 * day, 0, 4, 1};
+    EXPECT_LT(held.review(card, 10 * day + 3600, Grade::Good).stability,
+              unheld.review(card, 10 * day + 3600, Grade::Good).stability);
 }
 
 TEST(FsrsScheduler, NoIntervalPassesTheMaximum)

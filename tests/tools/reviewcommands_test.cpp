@@ -22,10 +22,8 @@ const std::string kLog = "poem,2026-01-01T10:00:00Z,3\n"
                          "poem,2026-01-05T10:10:00Z,2\n";
 
 // What the program's scheduler says of the log, line by line.
-std::string expected(const std::string& log, double retention = 0.9, int decimals = 6)
+std::string expected(const std::string& log, const SchedulerParameters& p, int decimals)
 {
-    SchedulerParameters p;
-    p.desiredRetention = retention;
     const std::vector<ReviewLogEntry> reviews = ReviewLog::parse(log);
     const std::vector<CardMemory> after = ReviewLog::schedule(reviews, FsrsScheduler(p));
     std::string out;
@@ -44,9 +42,15 @@ TEST(ReviewSchedule, WritesALineForEachReviewInItsOrder)
                        "poem,2026-01-05T10:10:00Z,2,10.654848,4.748285,2026-01-16T10:10:00Z\n");
     EXPECT_EQ(run.err, "");
 
-    const ToolRun options = schedule(kLog, {"--retention", "0.8", "--decimals", "8"});
+    const ToolRun options = schedule(kLog, {"--retention", "0.8", "--decimals", "8", "--learning-steps", "5m",
+                                            "--relearning-steps", "none", "--maximum-interval", "3"});
     EXPECT_EQ(options.status, 0) << options.err;
-    EXPECT_EQ(options.out, expected(kLog, 0.8, 8));
+    SchedulerParameters p;
+    p.desiredRetention = 0.8;
+    p.learningSteps = {300};
+    p.relearningSteps = {};
+    p.maximumInterval = 3;
+    EXPECT_EQ(options.out, expected(kLog, p, 8));
 
     const ToolRun empty = schedule("");
     EXPECT_EQ(empty.status, 0);
@@ -76,6 +80,10 @@ TEST(ReviewSchedule, BadOptionsAreRefused)
         {{"--retention"}, "--retention needs a value"},
         {{"--decimals", "13"}, "--decimals needs a whole number from 0 to 12"},
         {{"--decimals", "2.5"}, "is not a valid integer value"},
+        {{"--maximum-interval", "0"}, "--maximum-interval needs a whole number from 1 to 36500"},
+        {{"--learning-steps", "10s"}, "the step '10s' is not a whole number of minutes"},
+        {{"--relearning-steps", "24h"}, "the relearning step 1 of 1440 minutes is not from 1 minute"},
+        {{"--weights", "1,2"}, "the weights are 21 numbers"},
         {{"--fast"}, "unknown option --fast"},
         {{"extra"}, "usage: tessalind-admin review schedule"},
     };

@@ -7,8 +7,7 @@
 #include "review/fsrsscheduler.h"
 #include "review/reviewlog.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <iostream>
 #include <optional>
 
@@ -17,10 +16,9 @@ namespace {
 // A number given on the command line, whole: "0.85", not "0.85x" or "".
 double numberOption(const std::string& name, const std::string& text)
 {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
         throw Exception("option " + name + " needs a number, not '" + text + "'");
     return value;
 }
@@ -38,13 +36,17 @@ int wholeOption(const std::string& name, const std::string& text, int low, int h
 int runSchedule(std::vector<std::string> args);
 
 const AdminCommand schedule{
-    "review schedule", "[--retention R] [--maximum-interval DAYS] [--decimals D]",
+    "review schedule",
+    "[--retention R] [--maximum-interval DAYS] [--learning-steps STEPS] [--relearning-steps STEPS] "
+    "[--weights W] [--decimals D]",
     "read a log of reviews on standard input, a line each: card,time,grade (time in UTC as "
     "2026-01-01T10:00:00Z, grade 1 Again, 2 Hard, 3 Good, 4 Easy; a card's first line starts it new), and "
     "write for each line in its order card,time,grade,stability,difficulty,due as the program's scheduler "
     "gives them (R: the desired retention, 0.7 to 0.97, 0.9 by default; DAYS: the longest interval, 1 to "
-    "36500, 36500 by default; D: the decimals of stability and difficulty, 0 to 12, 6 by default); a bad "
-    "line is refused with its number, nothing written, status 2",
+    "36500, 36500 by default; STEPS: the learning steps, 1m,10m by default, and the relearning steps, 10m "
+    "by default, in minutes (m) or hours (h), or none; W: the model's 21 weights, separated by commas, the "
+    "published defaults by default; D: the decimals of stability and difficulty, 0 to 12, 6 by default); a "
+    "bad line is refused with its number, nothing written, status 2",
     [](const std::vector<std::string>& args) { return runSchedule(args); },
     /*withApplication=*/false};
 
@@ -55,6 +57,12 @@ int runSchedule(std::vector<std::string> args)
         parameters.desiredRetention = numberOption("--retention", *retention);
     if (const std::optional<std::string> days = takeOption(args, "--maximum-interval"))
         parameters.maximumInterval = wholeOption("--maximum-interval", *days, 1, 36500);
+    if (const std::optional<std::string> steps = takeOption(args, "--learning-steps"))
+        parameters.learningSteps = SchedulerParameters::parseSteps(*steps);
+    if (const std::optional<std::string> steps = takeOption(args, "--relearning-steps"))
+        parameters.relearningSteps = SchedulerParameters::parseSteps(*steps);
+    if (const std::optional<std::string> weights = takeOption(args, "--weights"))
+        parameters.weights = SchedulerParameters::parseWeights(*weights);
     int decimals = 6;
     if (const std::optional<std::string> given = takeOption(args, "--decimals"))
         decimals = wholeOption("--decimals", *given, 0, 12);
