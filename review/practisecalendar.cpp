@@ -123,21 +123,17 @@ void PractiseCalendar::paintEvent(QPaintEvent*)
     // The key and the count.
     const int y = kTop + 7 * (kCell + kGap) + 6;
     int x = kLeft;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kPractised);
-    painter.drawRoundedRect(QRect(x, y, kCell, kCell), 2, 2);
-    x += kCell + 4;
-    painter.setPen(palette().windowText().color());
-    const QString practised = QStringLiteral("praticado");
-    painter.drawText(QRect(x, y, metrics.horizontalAdvance(practised) + 2, kCell), Qt::AlignVCenter, practised);
-    x += metrics.horizontalAdvance(practised) + 12;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kNotPractised);
-    painter.drawRoundedRect(QRect(x, y, kCell, kCell), 2, 2);
-    x += kCell + 4;
-    painter.setPen(palette().windowText().color());
-    const QString none = QStringLiteral("sem prática");
-    painter.drawText(QRect(x, y, metrics.horizontalAdvance(none) + 2, kCell), Qt::AlignVCenter, none);
+    const auto key = [&](const QColor& colour, const QString& text) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRect(x, y, kCell, kCell), 2, 2);
+        x += kCell + 4;
+        painter.setPen(palette().windowText().color());
+        painter.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 2, kCell), Qt::AlignVCenter, text);
+        x += metrics.horizontalAdvance(text) + 12;
+    };
+    key(kPractised, QStringLiteral("praticado"));
+    key(kNotPractised, QStringLiteral("sem prática"));
     painter.drawText(QRect(kLeft, y + kCell + 4, width() - kLeft, metrics.height()), Qt::AlignVCenter,
                      accessibleDescription());
 }

@@ -247,11 +247,7 @@ void TTelaEstudo::startPart(int first, int last)
 
 HidingSchedule TTelaEstudo::scheduleFor(int first, int last) const
 {
-    std::vector<int> missedFirst;
-    for (int w : m_memory.pendingOrder())
-        if (w >= first && w <= last)
-            missedFirst.push_back(w - first);
-    return HidingSchedule(std::max(0, last - first + 1), m_settings.steps, m_seed, missedFirst);
+    return HidingSchedule(std::max(0, last - first + 1), m_settings.steps, m_seed, m_memory.pendingOrderIn(first, last));
 }
 
 void TTelaEstudo::makeSchedule()

@@ -113,6 +113,9 @@ QStringList Worksheet::lines() const
     QStringList out;
     QString line;
     for (qsizetype i = 0; i < shown.size(); ++i) {
+        // A picture or an object in the text has no place on paper.
+        if (shown[i] == QChar::ObjectReplacementCharacter)
+            continue;
         if (!isLineEnd(shown[i])) {
             line += shown[i];
             continue;

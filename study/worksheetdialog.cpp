@@ -91,7 +91,9 @@ void WorksheetDialog::BotaoPdfClick()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // The person's documents folder, or their home when they have none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
     QString name = m_source.title.trimmed().isEmpty() ? QStringLiteral("folha") : QStringLiteral("Folha - ") + m_source.title.trimmed();
     name.replace(u'/', u'-');
     dialog.selectFile(name + QStringLiteral(".pdf"));

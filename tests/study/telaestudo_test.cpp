@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -549,6 +550,38 @@ TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
     w->BotaoAvancarClick();
     w->BotaoAvancarClick();
     EXPECT_EQ(stanza, shownLines(shown(*w)).mid(4));
+    w->close();
+}
+
+// "Salvar PDF…": the file chosen in the file dialog; a file that
+// cannot be written is said, and the dialog stays for another try.
+TEST_F(StudyWindow, AWorksheetIsSavedWhereThePersonChooses)
+{
+    auto w = open();
+    const QString nowhere = QString::fromStdString(dir.file("nao-ha/folha.pdf"));
+    const QString pdf = QString::fromStdString(dir.file("escolhida.pdf"));
+    bool stayed = false;
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        whenModal<QFileDialog>([&](QFileDialog& files) {
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            files.selectFile(nowhere);
+            static_cast<QDialog&>(files).accept();
+        });
+        d.controls()->BotaoPdf->click();
+        stayed = d.isVisible();
+        whenModal<QFileDialog>([&](QFileDialog& files) {
+            files.selectFile(pdf);
+            static_cast<QDialog&>(files).accept();
+        });
+        d.controls()->BotaoPdf->click();
+    });
+    alt(*w, Qt::Key_I);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(errors.messages().size(), 1);
+    EXPECT_TRUE(errors.messages()[0].contains(nowhere)) << errors.messages()[0].toStdString();
+    QFile saved(pdf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(5).startsWith("%PDF"));
     w->close();
 }
 

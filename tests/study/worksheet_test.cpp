@@ -108,9 +108,9 @@ TEST_F(WorksheetTest, AStanzaAlonePrintsOnlyItsLines)
     EXPECT_THROW(sheet.setStanza(-1), Exception);
 }
 
-TEST_F(WorksheetTest, PlainTextKeepsItsLinesAndBlankLines)
+TEST_F(WorksheetTest, PlainTextKeepsItsLinesAndBlankLinesAndLeavesPicturesOut)
 {
-    Worksheet plain(QStringLiteral("Ora (direis) ouvir estrelas!\r\nCerto\r\n\r\n\r\nPerdeste o senso!"), QString(), QString(),
+    Worksheet plain(QStringLiteral("Ora (direis) ouvir estrelas!\r\nCerto\uFFFC\r\n\r\n\r\nPerdeste o senso!"), QString(), QString(),
                     QDate(2026, 1, 2));
     plain.showFirstLetters();
     EXPECT_EQ(plain.lines(), (QStringList{QStringLiteral("O__ (d_____) o____ e_______!"), QStringLiteral("C____"), QString(),

@@ -2,6 +2,8 @@
 // own; the PDF it writes read back with poppler's pdftotext.
 #include "platform/storage/common/storage.h"
 #include "study/hidingschedule.h"
+#include "study/practicerecord.h"
+#include "study/textwords.h"
 #include "tests/study/hiddenlines.h"
 #include "tests/support/pdftext.h"
 #include "tests/support/tempdir.h"
@@ -39,8 +41,13 @@ protected:
         config = dir.file("engine.ini");
         std::ofstream(config) << "[Aliases]\nLivros=" << dir.file("library") << "\n";
         ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     }
-    ~WorksheetCommand() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+    ~WorksheetCommand() override
+    {
+        ::unsetenv("TESSALIND_ENGINE_CONFIG");
+        ::unsetenv("XDG_DATA_HOME");
+    }
 
     void SetUp() override
     {
@@ -49,7 +56,7 @@ protected:
         std::filesystem::create_directories(dir.file("library"));
         ASSERT_EQ(admin({"table", "create", "Livros", "Memorizar.DB"}).status, 0);
         auto table = storage::Engine::instance().openTable("Livros", "Memorizar.DB", storage::OpenMode::ReadWrite);
-        table->insert(std::nullopt, {"Via Láctea", "Olavo Bilac", "Sonetos", "Ora (direis)", kRtf});
+        id = table->insert(std::nullopt, {"Via Láctea", "Olavo Bilac", "Sonetos", "Ora (direis)", kRtf});
     }
 
     ToolRun admin(const QStringList& args)
@@ -68,6 +75,7 @@ protected:
 
     TempDir dir;
     std::string config;
+    storage::RowId id = 0;
     QString pdf = QString::fromStdString(dir.file("folha.pdf"));
 };
 
@@ -91,6 +99,39 @@ TEST_F(WorksheetCommand, AStepWithASeedHidesTheStudysWords)
     EXPECT_EQ(pdfLines(again), printed);
     ASSERT_EQ(worksheet({"--step", "1", "--steps", "2", "--seed", "42", "--output", again}).status, 0);
     EXPECT_THAT(pdfLines(again).join(u' ').toStdString(), HasSubstr("Passo 1 de 2: 11 de 21 palavras ocultas"));
+}
+
+// What the person studied of the text: the steps of the last study, and the
+// words missed lately hidden from the first step, as the window does.
+TEST_F(WorksheetCommand, TheWordsMissedLatelyComeFirstInTheStepsOfTheLastStudy)
+{
+    const QString text = kLines.join(u'\n');
+    const std::vector<TextWord> words = TextWords::find(text);
+    ASSERT_EQ(int(words.size()), kWords);
+    WordMemory memory(TextWords::views(text, words));
+    memory.missed(19, 1000);  // "vez"
+    memory.missed(3, 2000);   // "estrelas", the latest
+    StudySettings settings;
+    settings.steps = 4;
+    PracticeRecord("Livros", "Memorizar.DB").saveText(id, {"Via Láctea", "Olavo Bilac", memory, settings});
+
+    const ToolRun run = worksheet({"--step", "1", "--seed", "3", "--output", pdf});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const HidingSchedule schedule(kWords, 4, 3, {3, 19});
+    const QStringList expected = hiddenLines(kLines, [&](int w) { return schedule.hiddenAt(w, 1); }, false);
+    EXPECT_TRUE(expected[0].contains(QStringLiteral(" ________!"))) << expected[0].toStdString();
+    const QStringList printed = pdfLines(pdf);
+    EXPECT_EQ(firstMissingInOrder(printed, expected), QString()) << printed.join(u'\n').toStdString();
+    EXPECT_THAT(printed.join(u' ').toStdString(), HasSubstr("Passo 1 de 4: 5 de 21 palavras ocultas"));
+
+    // The steps given win over the last study's; the stanza's own words
+    // missed come first in its hiding.
+    ASSERT_EQ(worksheet({"--step", "1", "--steps", "10", "--stanza", "2", "--seed", "3", "--output", pdf}).status, 0);
+    const QStringList stanza = pdfLines(pdf);
+    EXPECT_THAT(stanza.join(u' ').toStdString(), HasSubstr("Passo 1 de 10: 1 de 13 palavras ocultas"));
+    EXPECT_EQ(firstMissingInOrder(stanza, {QStringLiteral("Que, para ouvi-las, muita ___ desperto")}), QString())
+        << stanza.join(u'\n').toStdString();
+    EXPECT_EQ(worksheet({"--step", "5", "--output", pdf}).err, "tessalind-admin: --step must be from 0 to 4 (the steps), not 5\n");
 }
 
 TEST_F(WorksheetCommand, FirstLettersOfAStanzaAlone)

@@ -1,7 +1,9 @@
 // Worksheets from the command line: a text of the library, or one of its
 // stanzas, saved as a PDF with its words hidden as the study hides them at a
 // step, or as first letters. The text is read as the study window reads it,
-// so its words, stanzas and, for the same seed, hidden words are the same.
+// and the person's practice of it gives the steps of its last study and the
+// words missed lately, hidden first; so for the same seed the sheet hides
+// the words the window hides.
 #include "tools/tessalind-admin/command.h"
 
 #include "dataset/memofield.h"
@@ -11,9 +13,11 @@
 #include "platform/richedit/richedit.h"
 #include "platform/richedit/rtfreaderror.h"
 #include "study/hidingschedule.h"
+#include "study/practicerecord.h"
 #include "study/studysettings.h"
 #include "study/worksheet.h"
 #include "tools/tessalind-admin/opentexts.h"
+#include "tools/tessalind-admin/passwordprompt.h"
 
 #include <QDate>
 
@@ -27,8 +31,8 @@ int runWorksheet(std::vector<std::string> args);
 const AdminCommand worksheet{
     "worksheet", "ALIAS TABLE N (--step K [--steps S] | --first-letters) [--stanza M] [--seed SEED] --output FILE.pdf",
     "save text N (or its stanza M) as a PDF worksheet with its title, author and today's date: with the words "
-    "the study hides at step K of S (5 unless given) as underscores, the draws repeated by SEED, or with every "
-    "word as its first letter",
+    "the study hides at step K of S (as many as the text's last study took, or 5) as underscores, the words "
+    "missed lately first and the rest drawn again alike by SEED, or with every word as its first letter",
     [](const std::vector<std::string>& args) { return runWorksheet(args); }};
 
 int wholeNumber(const std::string& option, const std::string& value)
@@ -69,14 +73,11 @@ int runWorksheet(std::vector<std::string> args)
         throw Exception("give either --step K or --first-letters\n" + usage);
     if (stepsText && !stepText)
         throw Exception("--steps goes with --step\n" + usage);
-    const int steps = stepsText ? wholeNumber("--steps", *stepsText) : StudySettings::kDefaultSteps;
-    if (steps < StudySettings::kMinSteps || steps > StudySettings::kMaxSteps)
+    const int stepsGiven = stepsText ? wholeNumber("--steps", *stepsText) : 0;
+    if (stepsText && (stepsGiven < StudySettings::kMinSteps || stepsGiven > StudySettings::kMaxSteps))
         throw Exception("--steps must be from " + std::to_string(StudySettings::kMinSteps) + " to " +
-                        std::to_string(StudySettings::kMaxSteps) + ", not " + std::to_string(steps));
+                        std::to_string(StudySettings::kMaxSteps) + ", not " + std::to_string(stepsGiven));
     const int step = stepText ? wholeNumber("--step", *stepText) : 0;
-    if (stepText && (step < 0 || step > steps))
-        throw Exception("--step must be from 0 to " + std::to_string(steps) + " (the steps), not " +
-                        std::to_string(step));
     const int stanza = stanzaText ? wholeNumber("--stanza", *stanzaText) : 0;
     if (stanzaText && stanza < 1)
         throw Exception("--stanza must be 1 or more, not " + *stanzaText);
@@ -97,7 +98,32 @@ int runWorksheet(std::vector<std::string> args)
         sheet.showFirstLetters();
     } else {
         const auto [first, last] = sheet.part();
-        sheet.hideAtStep(HidingSchedule(last - first + 1, steps, seed), step);
+        int steps = stepsGiven ? stepsGiven : StudySettings::kDefaultSteps;
+        std::vector<int> missedFirst;
+        if (const std::optional<storage::RowId> id = cursor->CurrentRowId()) {
+            PracticeRecord record(args[0], args[1]);
+            record.onPassword = askPasswordOnce(record.sessionsTable());
+            std::optional<PracticeRecord::Text> practice;
+            try {
+                practice = record.text(*id);
+            } catch (const Exception& e) {
+                // As in the study window: a word memory that cannot be read
+                // leaves the hiding to the draws alone.
+                std::cerr << "tessalind-admin: the practice of this text could not be read, so the words missed "
+                             "lately are not hidden first: "
+                          << e.message() << '\n';
+            }
+            if (practice) {
+                if (!stepsGiven)
+                    steps = practice->settings.steps;
+                practice->memory.follow(TextWords::views(sheet.text(), sheet.words()));
+                missedFirst = practice->memory.pendingOrderIn(first, last);
+            }
+        }
+        if (step < 0 || step > steps)
+            throw Exception("--step must be from 0 to " + std::to_string(steps) + " (the steps), not " +
+                            std::to_string(step));
+        sheet.hideAtStep(HidingSchedule(last - first + 1, steps, seed, missedFirst), step);
     }
     sheet.saveAsPdf(QString::fromStdString(*output));
     return 0;
