@@ -95,22 +95,33 @@ std::vector<int> ReviewPlan::plan(const std::vector<Entry>& cards, int limit, in
     }
 
     // 3: the latest due first, each on the latest day with room up to its
-    // due day.
+    // due day, from tomorrow. What finds none spills over: the earliest due
+    // of it into today's room left, being nearest to falling below the
+    // retention.
     std::stable_sort(later.begin(), later.end(), [&](std::size_t a, std::size_t b) { return cards[a].due > cards[b].due; });
-    std::vector<std::size_t> late;
+    std::vector<std::size_t> spilled;
     for (std::size_t c : later) {
         const int d = days.latestWithRoom(cards[c].dueDay);
-        if (d < 0) {
-            late.push_back(c);
+        if (d <= 0) {
+            spilled.push_back(c);
             continue;
         }
         day[c] = d;
         days.take(d);
     }
+    std::reverse(spilled.begin(), spilled.end());
+    std::vector<std::size_t> late;
+    for (std::size_t c : spilled) {
+        if (days.room(0) > 0) {
+            day[c] = 0;
+            days.take(0);
+        } else {
+            late.push_back(c);
+        }
+    }
 
-    // 4: what found no room in time, as soon as there is room. The days
-    // before `next` were filled by rule 2 and stay full.
-    std::stable_sort(late.begin(), late.end(), [&](std::size_t a, std::size_t b) { return cards[a].due < cards[b].due; });
+    // 4: what found no room in time, as soon as there is room, earliest due
+    // first. The days before `next` were filled by rule 2 and stay full.
     for (std::size_t c : late) {
         next = days.earliestWithRoom(next);
         day[c] = next;

@@ -11,13 +11,15 @@
 //  2. Those beyond today's room are overdue: they go first on the following
 //     days, `limit` a day, the most forgotten (lowest recall) first.
 //  3. A card due on a later day goes on that day when it has room; when it
-//     has none, on the latest earlier day with room, today included:
-//     reviewed early rather than late. Cards are placed latest due first, so
-//     that each day keeps what falls due on it and only the overflow of a
-//     crowded day moves forward.
-//  4. A card left without room on or before its due day (the overdue cards
-//     of rule 2 took it) goes on the first day with room, earliest due
-//     first.
+//     has none, on the latest earlier day with room from tomorrow: reviewed
+//     early rather than late. Cards are placed latest due first, so that
+//     each day keeps what falls due on it and only the overflow of a crowded
+//     day moves forward. What finds no day from tomorrow to its due day
+//     spills over: always the earliest due of the cards to come, of which
+//     today's room left takes the first, earliest due first.
+//  4. A card left without room on or before its due day (today full, and the
+//     overdue cards of rule 2 or a crowd took the rest) goes on the first day
+//     with room, earliest due first.
 //
 // No day takes more than the limit, and no card goes after its due day
 // while a day from today to its due day has room. The plan is as good as

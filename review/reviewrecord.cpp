@@ -2,9 +2,11 @@
 
 #include "platform/core/exception.h"
 #include "platform/storage/common/storage.h"
+#include "review/utctime.h"
 #include "study/practicerecord.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -61,6 +63,8 @@ TableSchema scheduleSchema() { return {{{"Ajustes", FieldType::String, 120, fals
 
 QString stringOf(const Value& v) { return v ? QString::fromStdString(*v) : QString(); }
 
+std::int64_t secondsOf(const std::string& text) { return UtcTime::parse(text).value_or(0); }
+
 std::string number(double x) { return QString::number(x, 'g', 17).toStdString(); }
 
 double numberOf(const Value& v)
@@ -92,8 +96,8 @@ ReviewRecord::Card cardOf(const Row& row, const std::vector<std::size_t>& at)
     c.memory.state = CardState(std::clamp(integerOf(v(5)), 0, 3));
     c.memory.stability = numberOf(v(6));
     c.memory.difficulty = numberOf(v(7));
-    c.memory.due = v(8) ? PracticeRecord::storedSeconds(*v(8)) : 0;
-    c.memory.lastReview = v(9) ? PracticeRecord::storedSeconds(*v(9)) : 0;
+    c.memory.due = v(8) ? secondsOf(*v(8)) : 0;
+    c.memory.lastReview = v(9) ? secondsOf(*v(9)) : 0;
     c.memory.learningStep = integerOf(v(10));
     c.memory.reps = integerOf(v(11));
     c.memory.lapses = integerOf(v(12));
@@ -115,9 +119,9 @@ std::vector<Value> valuesOf(const ReviewRecord::Card& c, const storage::Table& t
     values[at[5]] = std::to_string(int(c.memory.state));
     values[at[6]] = number(c.memory.stability);
     values[at[7]] = number(c.memory.difficulty);
-    values[at[8]] = PracticeRecord::storedTime(c.memory.due);
+    values[at[8]] = UtcTime::format(c.memory.due);
     if (c.memory.lastReview)
-        values[at[9]] = PracticeRecord::storedTime(c.memory.lastReview);
+        values[at[9]] = UtcTime::format(c.memory.lastReview);
     values[at[10]] = std::to_string(c.memory.learningStep);
     values[at[11]] = std::to_string(c.memory.reps);
     values[at[12]] = std::to_string(c.memory.lapses);
@@ -244,12 +248,25 @@ void ReviewRecord::reviewAll(const std::vector<SessionReview::Graded>& sessions)
 {
     open(true);
     const FsrsScheduler fsrs = scheduler();
+    // Each card is read once and written once, after its last review of
+    // the batch; the log takes every review.
+    std::map<QString, Card> touched;
     m_reviews->beginWrites();
     try {
         m_cards->beginWrites();
         try {
-            for (const SessionReview::Graded& session : sessions)
-                reviewWith(fsrs, session);
+            for (const SessionReview::Graded& session : sessions) {
+                const QString key = cardKey(session.text, session.part);
+                auto at = touched.find(key);
+                if (at == touched.end())
+                    at = touched
+                             .emplace(key, card(session.text, session.part)
+                                               .value_or(Card{session.text, session.part, {}, {}, CardMemory{}, {}}))
+                             .first;
+                at->second = logReview(fsrs, at->second, session);
+            }
+            for (const auto& [key, c] : touched)
+                storeCard(c);
             m_cards->commitWrites();
         } catch (...) {
             m_cards->rollbackWrites();
@@ -264,7 +281,14 @@ void ReviewRecord::reviewAll(const std::vector<SessionReview::Graded>& sessions)
 
 ReviewRecord::Card ReviewRecord::reviewWith(const FsrsScheduler& fsrs, const SessionReview::Graded& session)
 {
-    Card c = card(session.text, session.part).value_or(Card{session.text, session.part, {}, {}, CardMemory{}, {}});
+    Card c = logReview(fsrs, card(session.text, session.part).value_or(Card{session.text, session.part, {}, {}, CardMemory{}, {}}),
+                       session);
+    storeCard(c);
+    return c;
+}
+
+ReviewRecord::Card ReviewRecord::logReview(const FsrsScheduler& fsrs, Card c, const SessionReview::Graded& session)
+{
     // A review dated before the card's last one (a clock set back) counts
     // as made at that last one rather than being lost.
     const std::int64_t when = std::max(session.time, c.memory.lastReview);
@@ -273,17 +297,21 @@ ReviewRecord::Card ReviewRecord::reviewWith(const FsrsScheduler& fsrs, const Ses
     c.label = session.partLabel;
     c.lastScore = session.score;
 
-    const std::vector<std::size_t> rat = PracticeRecord::columnsOf(*m_reviews, reviewsSchema());
+    const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_reviews, reviewsSchema());
     std::vector<Value> log(m_reviews->schema().fields.size());
-    log[rat[0]] = c.key().toStdString();
-    log[rat[1]] = std::to_string(c.text);
+    log[at[0]] = c.key().toStdString();
+    log[at[1]] = std::to_string(c.text);
     if (!c.part.isEmpty())
-        log[rat[2]] = c.part.toStdString();
-    log[rat[3]] = PracticeRecord::storedTime(when);
-    log[rat[4]] = std::to_string(int(session.grade));
-    log[rat[5]] = scoreText(session.score);
+        log[at[2]] = c.part.toStdString();
+    log[at[3]] = UtcTime::format(when);
+    log[at[4]] = std::to_string(int(session.grade));
+    log[at[5]] = scoreText(session.score);
     m_reviews->insert(std::nullopt, log);
+    return c;
+}
 
+void ReviewRecord::storeCard(const Card& c)
+{
     const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_cards, cardsSchema());
     const std::string key = c.key().toStdString();
     m_cards->setOrder(kByCard);
@@ -292,7 +320,6 @@ ReviewRecord::Card ReviewRecord::reviewWith(const FsrsScheduler& fsrs, const Ses
         m_cards->update(row->id, valuesOf(c, *m_cards, at));
     else
         m_cards->insert(std::nullopt, valuesOf(c, *m_cards, at));
-    return c;
 }
 
 std::vector<ReviewRecord::Card> ReviewRecord::cardsOf(std::int64_t text)
@@ -321,7 +348,7 @@ std::vector<ReviewRecord::Review> ReviewRecord::reviewsOf(std::int64_t text)
             Review review;
             review.text = text;
             review.part = stringOf(r.values[at[2]]);
-            review.time = r.values[at[3]] ? PracticeRecord::storedSeconds(*r.values[at[3]]) : 0;
+            review.time = r.values[at[3]] ? secondsOf(*r.values[at[3]]) : 0;
             review.grade = Grade(std::clamp(integerOf(r.values[at[4]]), 1, 4));
             review.score = scoreOf(r.values[at[5]]).value_or(0);
             out.push_back(std::move(review));
@@ -336,10 +363,31 @@ std::vector<ReviewRecord::Card> ReviewRecord::dueBy(std::optional<std::int64_t> 
     if (!open(false))
         return out;
     const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_cards, cardsSchema());
-    const std::string last = until ? PracticeRecord::storedTime(*until) : std::string();
+    const std::string last = until ? UtcTime::format(*until) : std::string();
     readFrom(
         *m_cards, kByDue, std::string(),
         [&](const Row& r) { return !until || (r.values[at[8]] && *r.values[at[8]] <= last); },
+        [&](const Row& r) { out.push_back(cardOf(r, at)); });
+    return out;
+}
+
+std::int64_t ReviewRecord::dueBefore(std::int64_t time)
+{
+    if (!open(false))
+        return 0;
+    m_cards->setOrder(kByDue);
+    const std::optional<Row> first = m_cards->seek(UtcTime::format(time), storage::Memos::Skip);
+    return first ? m_cards->rowNumber(first->id) - 1 : m_cards->rowCount();
+}
+
+std::vector<ReviewRecord::Card> ReviewRecord::dueFrom(std::int64_t from, std::size_t count)
+{
+    std::vector<Card> out;
+    if (count == 0 || !open(false))
+        return out;
+    const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_cards, cardsSchema());
+    readFrom(
+        *m_cards, kByDue, UtcTime::format(from), [&](const Row&) { return out.size() < count; },
         [&](const Row& r) { out.push_back(cardOf(r, at)); });
     return out;
 }
@@ -351,7 +399,7 @@ std::set<QString> ReviewRecord::reviewedSince(std::int64_t since)
         return out;
     const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_reviews, reviewsSchema());
     readFrom(
-        *m_reviews, kByTime, PracticeRecord::storedTime(since), [](const Row&) { return true; },
+        *m_reviews, kByTime, UtcTime::format(since), [](const Row&) { return true; },
         [&](const Row& r) { out.insert(stringOf(r.values[at[0]])); });
     return out;
 }

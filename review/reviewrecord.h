@@ -80,12 +80,20 @@ public:
     // The cards due by `until`, earliest due first; every card with
     // `until` nullopt.
     std::vector<Card> dueBy(std::optional<std::int64_t> until);
+    // How many cards fall due before `time`, counted by the index on due
+    // time without reading them; and up to `count` cards due at or after
+    // `from`, earliest due first.
+    std::int64_t dueBefore(std::int64_t time);
+    std::vector<Card> dueFrom(std::int64_t from, std::size_t count);
     // The cards reviewed at or after `since` (by cardKey).
     std::set<QString> reviewedSince(std::int64_t since);
 
 private:
     bool open(bool create);
     Card reviewWith(const FsrsScheduler& fsrs, const SessionReview::Graded& session);
+    // The card after the session's review, which goes into the log.
+    Card logReview(const FsrsScheduler& fsrs, Card card, const SessionReview::Graded& session);
+    void storeCard(const Card& card);
 
     PracticeRecord& m_practice;
     std::unique_ptr<storage::Table> m_reviews;

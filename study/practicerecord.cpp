@@ -64,6 +64,19 @@ int integerOf(const Value& v)
 
 QString stringOf(const Value& v) { return v ? QString::fromStdString(*v) : QString(); }
 
+// Times as the record stores them, ISO 8601 in UTC (2026-01-01T10:00:00Z),
+// and back (0 for what is not one).
+std::string storedTime(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+std::int64_t storedSeconds(const std::string& text)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
+    return t.isValid() ? t.toSecsSinceEpoch() : 0;
+}
+
 // A name for a library as a directory of the record: the characters a file
 // name keeps everywhere as they are, the others as %XX of their bytes.
 std::string directoryName(const std::string& library)
@@ -115,17 +128,6 @@ std::vector<std::size_t> PracticeRecord::columnsOf(const storage::Table& table, 
         columns.push_back(std::size_t(it - fields.begin()));
     }
     return columns;
-}
-
-std::string PracticeRecord::storedTime(std::int64_t seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
-}
-
-std::int64_t PracticeRecord::storedSeconds(const std::string& text)
-{
-    const QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
-    return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
 
 QString PracticeRecord::modeName(Mode mode)

@@ -104,10 +104,6 @@ public:
     // Where each field of `wanted` stands in `table`, read from disk;
     // raises Exception naming a field it lacks.
     static std::vector<std::size_t> columnsOf(const storage::Table& table, const storage::TableSchema& wanted);
-    // Times as the record stores them, ISO 8601 in UTC (2026-01-01T10:00:00Z),
-    // and back (0 for what is not one).
-    static std::string storedTime(std::int64_t seconds);
-    static std::int64_t storedSeconds(const std::string& text);
 
 private:
     // Opens the tables; with `create`, makes them when missing (and sets

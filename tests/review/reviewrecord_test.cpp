@@ -3,6 +3,7 @@
 // the day's list drawn from them.
 #include "review/cards.h"
 #include "review/dayreview.h"
+#include "review/reviewplan.h"
 #include "review/reviewrecord.h"
 #include "study/practicerecord.h"
 #include "study/stanzas.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -152,6 +154,14 @@ TEST_F(ReviewRecordTest, WhatIsDueIsReadByItsDueTime)
     EXPECT_EQ(record.dueBy(all[0].memory.due - 1).size(), 0u);
     EXPECT_EQ(record.cardsOf(poem).size(), 3u);
 
+    // Counted by the index, and read from a time on.
+    EXPECT_EQ(record.dueBefore(all[1].memory.due), 1);
+    EXPECT_EQ(record.dueBefore(all[2].memory.due + 1), 3);
+    EXPECT_EQ(record.dueBefore(0), 0);
+    ASSERT_EQ(record.dueFrom(all[1].memory.due, 5).size(), 2u);
+    EXPECT_EQ(record.dueFrom(all[1].memory.due, 5)[0].part, all[1].part);
+    EXPECT_EQ(record.dueFrom(0, 1).size(), 1u);
+
     EXPECT_EQ(record.reviewedSince(kStart).size(), 3u);
     EXPECT_TRUE(record.reviewedSince(kStart + 1).empty());
 }
@@ -209,6 +219,84 @@ TEST_F(ReviewRecordTest, TheDaysListTakesTheOldestWithinTheLimitAndSaysHowManyWa
     const DayReview later = DayReview::at(record, now + 60);
     EXPECT_EQ(later.reviewedToday, 2);
     EXPECT_EQ(later.today.size(), 1u);
+}
+
+// The day's list reads only today's cards and counts the rest; the plan on
+// every card due in the days planned, read whole, must give the same.
+TEST_F(ReviewRecordTest, TheDaysListIsThePlanOfEveryCardReadWhole)
+{
+    std::mt19937 random(2026);
+    std::vector<SessionReview::Graded> log;
+    const std::int64_t now = kStart + 200 * kDay;
+    for (int c = 0; c < 120; ++c) {
+        const QString part = c % 4 ? QStringLiteral("%1-%2").arg(c).arg(c + 9) : QString();
+        std::int64_t time = kStart + std::int64_t(random() % (150 * kDay));
+        for (int r = 0, reviews = 1 + int(random() % 6); r < reviews && time <= now; ++r) {
+            log.push_back({poem + c, part, {}, QStringLiteral("Texto %1").arg(c), time, 0.9,
+                           SessionReview::Grade(1 + int(random() % 4))});
+            time += std::int64_t(random() % (20 * kDay));
+        }
+    }
+    // Some reviewed today, one of them forgotten and due again.
+    log.push_back({poem + 1, QStringLiteral("1-10"), {}, QStringLiteral("Texto 1"), now - 3600, 0.5, SessionReview::Grade::Again});
+    log.push_back({poem + 8, {}, {}, QStringLiteral("Texto 8"), now - 1800, 1.0, SessionReview::Grade::Easy});
+    std::stable_sort(log.begin(), log.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    record.reviewAll(log);
+
+    for (int limit : {1, 3, 8, 40, 500}) {
+        ReviewSettings settings;
+        settings.dailyLimit = limit;
+        record.saveSettings(settings);
+        const DayReview day = DayReview::at(record, now);
+
+        // The literal plan: every card due in the days planned, read whole.
+        const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+        const std::vector<ReviewRecord::Card> cards =
+            record.dueBy(DayReview::startOf(today.addDays(DayReview::kDaysAhead + 1)) - 1);
+        const std::set<QString> reviewed = record.reviewedSince(DayReview::startOf(today));
+        std::vector<ReviewPlan::Entry> entries;
+        for (const ReviewRecord::Card& c : cards)
+            entries.push_back({int(today.daysTo(QDateTime::fromSecsSinceEpoch(c.memory.due).date())), c.memory.due,
+                               FsrsScheduler().retrievability(c.memory, now), reviewed.count(c.key()) > 0});
+        const std::vector<int> planned = ReviewPlan::plan(entries, limit, int(reviewed.size()));
+        QStringList expected;
+        int overdue = 0;
+        std::vector<int> coming(DayReview::kDaysAhead, 0);
+        for (std::size_t c = 0; c < cards.size(); ++c) {
+            if (planned[c] == 0)
+                expected << cards[c].key();
+            else if (planned[c] <= DayReview::kDaysAhead)
+                ++coming[std::size_t(planned[c] - 1)];
+            overdue += planned[c] > 0 && entries[c].dueDay <= 0;
+        }
+        QStringList listed;
+        for (const DayReview::Item& item : day.today)
+            listed << item.card.key();
+        EXPECT_EQ(listed, expected) << "limit " << limit;
+        EXPECT_EQ(day.overdue, overdue) << "limit " << limit;
+        for (int d = 0; d < DayReview::kDaysAhead; ++d)
+            EXPECT_EQ(day.coming[std::size_t(d)].count, coming[std::size_t(d)]) << "limit " << limit << ", day " << d + 1;
+    }
+
+    // Nothing due today and a crowd tomorrow: its earliest due come today.
+    storage::Engine::instance().createTable("Tessalind", "Outro.DB", TextsTable::schema());
+    PracticeRecord other("Tessalind", "Outro.DB");
+    ReviewRecord crowd(other);
+    ReviewSettings one;
+    one.dailyLimit = 1;
+    crowd.saveSettings(one);
+    for (int c = 0; c < 3; ++c)
+        crowd.review({poem + c, {}, {}, QStringLiteral("Texto %1").arg(c), kStart + c * 60, 1.0, SessionReview::Grade::Easy});
+    const std::vector<ReviewRecord::Card> cards = crowd.dueBy(std::nullopt);
+    ASSERT_EQ(cards.size(), 3u);
+    const QDate dueDate = QDateTime::fromSecsSinceEpoch(cards[0].memory.due).date();
+    ASSERT_EQ(QDateTime::fromSecsSinceEpoch(cards[2].memory.due).date(), dueDate) << "all three due the same day";
+    const DayReview before = DayReview::at(crowd, DayReview::startOf(dueDate.addDays(-1)) + 3600);
+    ASSERT_EQ(before.today.size(), 1u);
+    EXPECT_EQ(before.today[0].card.key(), cards[0].key());
+    EXPECT_EQ(before.today[0].dueDay, 1);
+    EXPECT_EQ(before.coming[0].count, 1) << "the day due keeps one";
+    EXPECT_EQ(before.coming[1].count, 1) << "the last the day after: no room before";
 }
 
 std::string bytesOf(const std::string& path)
