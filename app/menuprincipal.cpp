@@ -90,6 +90,8 @@ void TMenuPrincipal::openRegister()
     auto* window = new TCadMemoria(this);
     CadMemoria = window;
     showModalAndRelease(window);
+    // A study there may have graded a card.
+    showDueNotice();
 }
 
 void TMenuPrincipal::Sobre1Click()
@@ -126,6 +128,7 @@ void TMenuPrincipal::Estudar1Click()
     auto* window = new TEscolheTexto(this);
     EscolheTexto = window;
     showModalAndRelease(window);
+    showDueNotice();
 }
 
 void TMenuPrincipal::Revisao1Click()
