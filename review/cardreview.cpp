@@ -14,6 +14,14 @@ bool CardReview::reviews(QStringView text, const WordMemory& memory, const Study
     return Cards::isCard(text, memory, settings.cardLines, part);
 }
 
+void CardReview::opened(std::int64_t id, QStringView text, const WordMemory& memory, const StudySettings& settings)
+{
+    QStringList parts;
+    for (const Card& card : Cards::of(text, TextWords::find(text), memory, settings.cardLines))
+        parts << card.part;
+    ReviewRecord(*m_practice).keepOnly(id, parts);
+}
+
 void CardReview::graded(const Graded& session)
 {
     ReviewRecord(*m_practice).review(session);

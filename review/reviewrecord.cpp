@@ -335,6 +335,23 @@ std::vector<ReviewRecord::Card> ReviewRecord::cardsOf(std::int64_t text)
     return out;
 }
 
+void ReviewRecord::keepOnly(std::int64_t text, const QStringList& parts)
+{
+    if (!open(false))
+        return;
+    const std::vector<std::size_t> at = PracticeRecord::columnsOf(*m_cards, cardsSchema());
+    const std::string key = std::to_string(text);
+    std::vector<storage::RowId> gone;
+    readFrom(
+        *m_cards, kByText, key, [&](const Row& r) { return r.values[at[1]] == key; },
+        [&](const Row& r) {
+            if (!parts.contains(stringOf(r.values[at[2]])))
+                gone.push_back(r.id);
+        });
+    for (storage::RowId id : gone)
+        m_cards->remove(id);
+}
+
 std::vector<ReviewRecord::Review> ReviewRecord::reviewsOf(std::int64_t text)
 {
     std::vector<Review> out;

@@ -17,6 +17,7 @@
 #include "study/sessionreview.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     void reviewAll(const std::vector<SessionReview::Graded>& sessions);
 
     std::optional<Card> card(std::int64_t text, const QString& part);
+    // Drops the cards of `text` whose part is not in `parts` (their log
+    // stays): parts that are no longer cards of the text.
+    void keepOnly(std::int64_t text, const QStringList& parts);
     // A text's cards, and its reviews in the order they were made.
     std::vector<Card> cardsOf(std::int64_t text);
     std::vector<Review> reviewsOf(std::int64_t text);

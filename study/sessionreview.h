@@ -37,6 +37,10 @@ public:
     // memory and settings as the window holds them) reviews a card.
     virtual bool reviews(QStringView text, const WordMemory& memory, const StudySettings& settings,
                          const QString& part) const = 0;
+    // Text `id` is open for study, with its word memory and settings as the
+    // window holds them: the opener may drop what it keeps of parts that are
+    // no longer cards (a stanza edited away, a threshold raised).
+    virtual void opened(std::int64_t id, QStringView text, const WordMemory& memory, const StudySettings& settings) = 0;
     // A graded session of a card ended. Raises Exception when it cannot be
     // recorded.
     virtual void graded(const Graded& session) = 0;

@@ -101,6 +101,9 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     loadPractice();
     if (m_source.part)
         m_settings.part = *m_source.part;
+    // A memory that could not be read names no part the record knows.
+    if (m_review && m_record && m_source.textId && !m_memoryDamaged)
+        m_review->opened(*m_source.textId, text->originalText(), m_memory, m_settings);
     fillParts();
     applySettings();
 

@@ -1,6 +1,7 @@
 // The cards of a text, and what the review keeps beside the practice
 // record: the log, each card's memory by its due time, the settings, and
 // the day's list drawn from them.
+#include "review/cardreview.h"
 #include "review/cards.h"
 #include "review/dayreview.h"
 #include "review/reviewplan.h"
@@ -297,6 +298,32 @@ TEST_F(ReviewRecordTest, TheDaysListIsThePlanOfEveryCardReadWhole)
     EXPECT_EQ(before.today[0].dueDay, 1);
     EXPECT_EQ(before.coming[0].count, 1) << "the day due keeps one";
     EXPECT_EQ(before.coming[1].count, 1) << "the last the day after: no room before";
+}
+
+// Opened for study, a text keeps the cards it has: a stanza's card goes when
+// the text is no longer reviewed by stanzas, its log stays.
+TEST_F(ReviewRecordTest, AStudyDropsTheCardsOfPartsThatAreNoLongerCards)
+{
+    const QString text = QString::fromUtf8(kThreeStanzas);
+    const std::vector<TextWord> words = TextWords::find(text);
+    const WordMemory memory(TextWords::views(text, words));
+    const std::vector<Card> cards = Cards::of(text, words, memory, 8);
+    ASSERT_EQ(cards.size(), 4u);
+    for (const Card& c : cards)
+        record.review(session(kStart, SessionReview::Grade::Good, c.part));
+    // A card of another text stays whatever this one does.
+    record.review({poem + 1, QStringLiteral("1-2"), {}, QStringLiteral("Outro"), kStart, 0.9, SessionReview::Grade::Good});
+
+    StudySettings settings;
+    settings.cardLines = 8;
+    CardReview(std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB")).opened(poem, text, memory, settings);
+    EXPECT_EQ(record.cardsOf(poem).size(), 4u) << "every card still one";
+    settings.cardLines = 12;
+    CardReview(std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB")).opened(poem, text, memory, settings);
+    ASSERT_EQ(record.cardsOf(poem).size(), 1u);
+    EXPECT_TRUE(record.cardsOf(poem)[0].part.isEmpty());
+    EXPECT_EQ(record.reviewsOf(poem).size(), 4u);
+    EXPECT_EQ(record.cardsOf(poem + 1).size(), 1u);
 }
 
 std::string bytesOf(const std::string& path)

@@ -379,6 +379,7 @@ public:
     {
         return part.isEmpty() || m_stanzas;
     }
+    void opened(std::int64_t, QStringView, const WordMemory&, const StudySettings&) override {}
     void graded(const Graded& session) override { m_graded.push_back(session); }
 
 private:
