@@ -119,10 +119,13 @@ void LibraryProgressChart::redrawDue()
     }
     auto* series = new QBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     auto* chart = new QChart;
     chart->addSeries(series);
+    // Each bar says its count; set once the series is in its chart, which
+    // otherwise draws no labels.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsVisible(true);
+    set->setLabelColor(Qt::white);
     chart->legend()->hide();
     auto* weeksAxis = new QBarCategoryAxis;
     weeksAxis->append(categories);

@@ -106,10 +106,14 @@ void TextProgressChart::redraw()
         first = std::min(first, p.time);
         last = std::max(last, p.time);
     }
-    // One moment alone still needs a span to draw on.
-    if (last - first < 86400) {
-        first -= 43200;
-        last += 43200;
+    // A short span (one study alone) is drawn over five whole days around
+    // it, so that its ticks fall at midnight and name different days.
+    constexpr std::int64_t kDay = 86400;
+    constexpr int kShortDays = 5;
+    if (last - first < kShortDays * kDay) {
+        const QDate middle = QDateTime::fromSecsSinceEpoch(first + (last - first) / 2).date();
+        first = QDateTime(middle.addDays(-kShortDays / 2), QTime(0, 0)).toSecsSinceEpoch();
+        last = first + kShortDays * kDay;
     }
     auto* time = new QDateTimeAxis;
     time->setFormat(last - first > 400 * 86400 ? QStringLiteral("MM/yyyy") : QStringLiteral("dd/MM"));

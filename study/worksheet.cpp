@@ -60,7 +60,7 @@ void Worksheet::setStanza(int index)
     setPart(s.firstWord, s.lastWord, QStringLiteral("Estrofe %1").arg(index + 1));
 }
 
-void Worksheet::hideAtStep(const HidingSchedule& schedule, int step)
+void Worksheet::hideAtStep(const HidingSchedule& schedule, int step, bool firstLetters)
 {
     const int count = std::max(0, m_last - m_first + 1);
     if (schedule.words() != count)
@@ -72,9 +72,11 @@ void Worksheet::hideAtStep(const HidingSchedule& schedule, int step)
     std::fill(m_hidden.begin(), m_hidden.end(), 0);
     for (int w = 0; w < count; ++w)
         m_hidden[std::size_t(m_first + w)] = schedule.hiddenAt(w, step);
-    m_firstLetters = false;
+    m_firstLetters = firstLetters;
     const int hidden = HidingSchedule::hiddenCount(count, schedule.steps(), step);
     m_form = QStringLiteral("Passo %1 de %2: %3 de %4 palavras ocultas").arg(step).arg(schedule.steps()).arg(hidden).arg(count);
+    if (firstLetters && hidden > 0)
+        m_form += QStringLiteral(", com a primeira letra");
 }
 
 void Worksheet::showFirstLetters()

@@ -44,10 +44,11 @@ public:
     // The part's first and last words.
     std::pair<int, int> part() const { return {m_first, m_last}; }
 
-    // The words `schedule` hides at `step`, as underscores. The schedule is
-    // over the part's words (word 0 is the part's first). Raises Exception
-    // when it is not, or for a step outside 0..steps.
-    void hideAtStep(const HidingSchedule& schedule, int step);
+    // The words `schedule` hides at `step`, as underscores (with their first
+    // letters, as the study shows them in that style, when `firstLetters`).
+    // The schedule is over the part's words (word 0 is the part's first).
+    // Raises Exception when it is not, or for a step outside 0..steps.
+    void hideAtStep(const HidingSchedule& schedule, int step, bool firstLetters = false);
     // Every word of the part as its first letter and underscores.
     void showFirstLetters();
 

@@ -17,16 +17,18 @@ WorksheetDialog::WorksheetDialog(QWidget* owner, Source source)
     ui->Passo->setRange(0, m_source.steps);
     ui->Passo->setValue(m_source.step);
     ui->LabelPassos->setText(QStringLiteral("de %1").arg(m_source.steps));
-    ui->FormaIniciais->setChecked(m_source.firstLetters);
-    ui->FormaPasso->setChecked(!m_source.firstLetters);
-    ui->Passo->setEnabled(!m_source.firstLetters);
+    // As the window shows the text: its step, its way of hiding.
+    ui->FormaPasso->setChecked(true);
+    ui->PrimeiraLetra->setChecked(m_source.firstLetters);
     ui->Trecho->addItems(m_source.partNames.isEmpty() ? QStringList{QStringLiteral("Texto inteiro")} : m_source.partNames);
     ui->Trecho->setCurrentIndex(std::clamp(m_source.stanza + 1, 0, ui->Trecho->count() - 1));
 
     connectGuarded(ui->FormaPasso, &QRadioButton::toggled, this, [this](bool step) {
         ui->Passo->setEnabled(step);
+        ui->PrimeiraLetra->setEnabled(step);
         showSummary();
     });
+    connectGuarded(ui->PrimeiraLetra, &QCheckBox::toggled, this, [this] { showSummary(); });
     connectGuarded(ui->Passo, &QSpinBox::valueChanged, this, [this] { showSummary(); });
     connectGuarded(ui->Trecho, &QComboBox::currentIndexChanged, this, [this] { showSummary(); });
     connectGuarded(ui->BotaoImprimir, &QPushButton::clicked, this, [this] { BotaoImprimirClick(); });
@@ -54,7 +56,7 @@ Worksheet WorksheetDialog::sheet() const
         const auto [first, last] = sheet.part();
         sheet.hideAtStep(m_source.schedule ? m_source.schedule(first, last)
                                            : HidingSchedule(last - first + 1, m_source.steps, 0),
-                         ui->Passo->value());
+                         ui->Passo->value(), ui->PrimeiraLetra->isChecked());
     }
     return sheet;
 }

@@ -25,7 +25,7 @@ public:
         QString author;
         int steps = 5;
         int step = 0;               // the step the window shows
-        bool firstLetters = false;  // how the window shows hidden words
+        bool firstLetters = false;  // whether the window shows hidden words by their first letters
         int stanza = -1;            // the stanza the window studies; -1: the whole text
         QStringList partNames;      // "Texto inteiro", then a name a stanza
         // The window's hiding of words first..last of the text.

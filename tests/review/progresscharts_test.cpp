@@ -132,13 +132,19 @@ TEST_F(ChartsTest, WithoutDataTheChartsSayThereIsNothingYet)
     EXPECT_THAT(unnamedControls(library), ::testing::IsEmpty());
 }
 
-TEST_F(ChartsTest, OneScoreAloneGetsATimeSpan)
+TEST_F(ChartsTest, OneScoreAloneIsDrawnOverDaysNamedOnce)
 {
     TextProgressChart chart;
     chart.resize(500, 300);
     chart.setScores({{at(2026, 2, 1), 1.0}});
     chart.saveAs(file("um.svg"));
-    EXPECT_THAT(svgTexts(file("um.svg")).toStdString(), HasSubstr("Nota"));
+    const std::string texts = svgTexts(file("um.svg")).toStdString();
+    EXPECT_THAT(texts, HasSubstr("Nota"));
+    // Days around it, each named once, not one day named over and over.
+    for (const char* day : {"30/01\n", "31/01\n", "01/02\n", "02/02\n", "03/02\n"}) {
+        EXPECT_THAT(texts, HasSubstr(day));
+        EXPECT_EQ(texts.find(day), texts.rfind(day)) << day;
+    }
 }
 
 TEST_F(ChartsTest, DueCountsGoIntoWeeksFromToday)
@@ -159,13 +165,15 @@ TEST_F(ChartsTest, DueCountsGoIntoWeeksFromToday)
     chart.setDueCounts({{QDate(2026, 6, 11), 1}});
     EXPECT_EQ(chart.weeklyDue(), (std::vector<int>{1, 0, 0, 0})) << "a few weeks at least";
 
-    chart.setDueCounts({{QDate(2026, 6, 11), 12}, {QDate(2026, 6, 20), 30}});
+    chart.setDueCounts({{QDate(2026, 6, 11), 13}, {QDate(2026, 6, 20), 29}});
     chart.saveAs(file("semanas.svg"));
     const std::string texts = svgTexts(file("semanas.svg")).toStdString();
     EXPECT_THAT(texts, HasSubstr("Revisões previstas por semana"));
     EXPECT_THAT(texts, HasSubstr("10/06"));
     EXPECT_THAT(texts, HasSubstr("17/06"));
-    EXPECT_THAT(texts, HasSubstr("30"));
+    // Each bar's count on it (neither is a mark of the scale, 0 to 30 by 6).
+    EXPECT_THAT(texts, HasSubstr("\n13\n"));
+    EXPECT_THAT(texts, HasSubstr("\n29\n"));
     EXPECT_THAT(unnamedControls(chart), ::testing::IsEmpty());
 }
 

@@ -523,6 +523,7 @@ TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
         EXPECT_EQ(d.controls()->Passo->value(), 2);
         EXPECT_EQ(d.controls()->Passo->maximum(), 5);
         EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_FALSE(d.controls()->PrimeiraLetra->isChecked());
         EXPECT_EQ(d.controls()->Trecho->count(), 3);
         EXPECT_EQ(d.sheet().lines(), whole);
         EXPECT_EQ(d.controls()->Resumo->text().section(QStringLiteral(" · "), 1),
@@ -551,6 +552,27 @@ TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
     w->BotaoAvancarClick();
     w->BotaoAvancarClick();
     EXPECT_EQ(stanza, shownLines(shown(*w)).mid(4));
+    w->close();
+}
+
+TEST_F(StudyWindow, AWorksheetShowsTheHiddenWordsFirstLettersWhenTheWindowDoes)
+{
+    auto w = open();
+    w->controls()->EstiloIniciais->setChecked(true);
+    for (int step = 0; step < 3; ++step)
+        w->BotaoAvancarClick();
+    const QStringList shownNow = shownLines(shown(*w));
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_TRUE(d.controls()->PrimeiraLetra->isChecked());
+        EXPECT_EQ(d.sheet().lines(), shownNow);
+        EXPECT_TRUE(d.controls()->Resumo->text().endsWith(QStringLiteral("12 de 20 palavras ocultas, com a primeira letra")))
+            << d.controls()->Resumo->text().toStdString();
+        d.controls()->FormaIniciais->setChecked(true);
+        EXPECT_FALSE(d.controls()->PrimeiraLetra->isEnabled());
+        d.reject();
+    });
+    w->BotaoFolhaClick();
     w->close();
 }
 

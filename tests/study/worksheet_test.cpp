@@ -66,6 +66,11 @@ TEST_F(WorksheetTest, AStepHidesTheStudysWordsAndKeepsEveryLine)
         EXPECT_THAT(printed.join(u' ').toStdString(),
                     HasSubstr(QStringLiteral("Passo %1 de 5: %2 de 36 palavras ocultas").arg(step).arg(hidden).toStdString()));
     }
+    // In the study's other style, the hidden words keep their first letters.
+    sheet.hideAtStep(schedule, 3, true);
+    EXPECT_EQ(sheet.lines(), hiddenLines(kLines, [&](int w) { return schedule.hiddenAt(w, 3); }, true));
+    EXPECT_TRUE(sheet.caption().endsWith(QStringLiteral("22 de 36 palavras ocultas, com a primeira letra")));
+
     // The words missed lately are the first hidden.
     sheet.hideAtStep(schedule, 1);
     EXPECT_TRUE(sheet.lines()[0].endsWith(QStringLiteral(" _________,"))) << sheet.lines()[0].toStdString();  // word 3
