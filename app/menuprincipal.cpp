@@ -3,6 +3,7 @@
 #include "app/boxsobre.h"
 #include "library/cadmemoria.h"
 #include "library/escolhetexto.h"
+#include "library/reviewlauncher.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "resources/resources.h"
@@ -58,6 +59,9 @@ TMenuPrincipal::TMenuPrincipal(QWidget* parent) : QMainWindow(parent), ui(std::m
     connectGuarded(ui->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connectGuarded(ui->Estudar1, &QAction::triggered, this, [this] { Estudar1Click(); });
     connectGuarded(ui->BitBtn6, &QPushButton::clicked, this, [this] { Estudar1Click(); });
+    connectGuarded(ui->Revisao1, &QAction::triggered, this, [this] { Revisao1Click(); });
+    connectGuarded(ui->BitBtn7, &QPushButton::clicked, this, [this] { Revisao1Click(); });
+    showDueNotice();
 
     centreOnScreen(this);
 }
@@ -86,6 +90,8 @@ void TMenuPrincipal::openRegister()
     auto* window = new TCadMemoria(this);
     CadMemoria = window;
     showModalAndRelease(window);
+    // A study there may have graded a card.
+    showDueNotice();
 }
 
 void TMenuPrincipal::Sobre1Click()
@@ -122,6 +128,26 @@ void TMenuPrincipal::Estudar1Click()
     auto* window = new TEscolheTexto(this);
     EscolheTexto = window;
     showModalAndRelease(window);
+    showDueNotice();
+}
+
+void TMenuPrincipal::Revisao1Click()
+{
+    ReviewLauncher::Open(this);
+    showDueNotice();
+}
+
+void TMenuPrincipal::showDueNotice()
+{
+    // Quiet: a line beside the tool bar when something is due, nothing
+    // otherwise, and never a box to dismiss.
+    const int due = ReviewLauncher::dueToday();
+    const QString notice = due == 0 ? QString()
+                           : due == 1 ? QStringLiteral("Revisão do dia: 1 cartão para rever hoje (F8).")
+                                      : QStringLiteral("Revisão do dia: %1 cartões para rever hoje (F8).").arg(due);
+    ui->AvisoRevisao->setText(notice);
+    ui->AvisoRevisao->setAccessibleName(notice);
+    ui->AvisoRevisao->setVisible(due > 0);
 }
 
 bool TMenuPrincipal::eventFilter(QObject* watched, QEvent* event)

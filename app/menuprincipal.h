@@ -34,6 +34,10 @@ public:
     // "&Estudar" (F7) and the tool bar's study button: the choice of a text
     // to study, then the study window on it.
     void Estudar1Click();
+    // "&Revisão do dia" (F8) and its tool button: the cards due today.
+    void Revisao1Click();
+    // The quiet notice beside the tool bar: what is due today, or nothing.
+    void showDueNotice();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -217,8 +217,8 @@ void TCadMemoria::SpeedButton2Click()
     // row does not have until it is stored.
     TTelaEstudo::Study(this,
                        {ui->EditaTexto->streamOut(RichEdit::Stream::Rtf), ui->DBEdit1->text(), ui->DBEdit2->text(),
-                        TabMemoria->CurrentRowId()},
-                       TextsTable::practiceRecord(*TabMemoria));
+                        TabMemoria->CurrentRowId(), std::nullopt},
+                       TextsTable::practiceRecord(*TabMemoria), TextsTable::sessionReview(*TabMemoria));
 }
 
 void TCadMemoria::EditaTextoDblClick()

@@ -96,8 +96,8 @@ void TEscolheTexto::BitBtn1Click()
     TTelaEstudo::Study(this,
                        {qobject_cast<TMemoField*>(TabMemoria->FieldByName(QStringLiteral("Texto")))->AsBytes(),
                         TabMemoria->FieldByName(QStringLiteral("Titulo"))->AsString(),
-                        TabMemoria->FieldByName(QStringLiteral("Autor"))->AsString(), id},
-                       TextsTable::practiceRecord(*TabMemoria));
+                        TabMemoria->FieldByName(QStringLiteral("Autor"))->AsString(), id, std::nullopt},
+                       TextsTable::practiceRecord(*TabMemoria), TextsTable::sessionReview(*TabMemoria));
     // What the study added shows at once.
     TabMemoriaAfterScroll();
 }

@@ -10,6 +10,7 @@
 #include "library/paradoxconversion.h"
 #include "library/passworddialog.h"
 #include "library/textsinstaller.h"
+#include "review/cardreview.h"
 #include "study/practicerecord.h"
 
 TwwTable* TextsTable::makeTabMemoria(QObject* owner)
@@ -32,4 +33,9 @@ std::unique_ptr<PracticeRecord> TextsTable::practiceRecord(const TwwTable& table
     auto record = std::make_unique<PracticeRecord>(table.DatabaseName().toStdString(), table.TableName().toStdString());
     record->onPassword = [] { return TPasswordDialog::Ask(); };
     return record;
+}
+
+std::unique_ptr<SessionReview> TextsTable::sessionReview(const TwwTable& table)
+{
+    return std::make_unique<CardReview>(practiceRecord(table));
 }

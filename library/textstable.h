@@ -15,6 +15,7 @@
 #include <memory>
 
 class PracticeRecord;
+class SessionReview;
 class TwwTable;
 
 class TextsTable {
@@ -41,6 +42,9 @@ public:
     // The person's practice with the texts of `table`; a protected one asks
     // for its password as the table does. In tabmemoria.cpp, as the above.
     static std::unique_ptr<PracticeRecord> practiceRecord(const TwwTable& table);
+    // For a study of a text of `table`: a session on one of its cards ends
+    // with a grade that goes into the review on schedule. As the above.
+    static std::unique_ptr<SessionReview> sessionReview(const TwwTable& table);
 
     // The texts grid's column list: field, width in characters and title of
     // each column, tab-separated, in display order.

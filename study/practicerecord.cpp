@@ -57,43 +57,25 @@ TableSchema textsSchema()
             "pt_BR"};
 }
 
-// Where each field of `wanted` stands in a table read from disk; a record
-// this program did not make is refused by name.
-std::vector<std::size_t> columnsOf(const storage::Table& table, const TableSchema& wanted)
-{
-    std::vector<std::size_t> columns;
-    const std::vector<FieldDef>& fields = table.schema().fields;
-    for (const FieldDef& w : wanted.fields) {
-        const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) { return f.name == w.name; });
-        if (it == fields.end() || it->type != w.type) {
-            std::string place;
-            for (const std::string& line : table.place())
-                place += (place.empty() ? "" : ", ") + line;
-            throw Exception("the practice record " + table.name() + " (" + place +
-                            ") is not one this program made: it has no field " + w.name + " of the right type");
-        }
-        columns.push_back(std::size_t(it - fields.begin()));
-    }
-    return columns;
-}
-
-std::string isoTime(std::int64_t seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
-}
-
-std::int64_t secondsOf(const std::string& iso)
-{
-    const QDateTime t = QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate);
-    return t.isValid() ? t.toSecsSinceEpoch() : 0;
-}
-
 int integerOf(const Value& v)
 {
     return v ? QString::fromStdString(*v).toInt() : 0;
 }
 
 QString stringOf(const Value& v) { return v ? QString::fromStdString(*v) : QString(); }
+
+// Times as the record stores them, ISO 8601 in UTC (2026-01-01T10:00:00Z),
+// and back (0 for what is not one).
+std::string storedTime(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+std::int64_t storedSeconds(const std::string& text)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
+    return t.isValid() ? t.toSecsSinceEpoch() : 0;
+}
 
 // A name for a library as a directory of the record: the characters a file
 // name keeps everywhere as they are, the others as %XX of their bytes.
@@ -132,6 +114,25 @@ std::string libraryName(const std::string& databaseName)
 }
 
 }  // namespace
+
+// A record this program did not make is refused by name.
+std::vector<std::size_t> PracticeRecord::columnsOf(const storage::Table& table, const TableSchema& wanted)
+{
+    std::vector<std::size_t> columns;
+    const std::vector<FieldDef>& fields = table.schema().fields;
+    for (const FieldDef& w : wanted.fields) {
+        const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) { return f.name == w.name; });
+        if (it == fields.end() || it->type != w.type) {
+            std::string place;
+            for (const std::string& line : table.place())
+                place += (place.empty() ? "" : ", ") + line;
+            throw Exception("the practice record " + table.name() + " (" + place +
+                            ") is not one this program made: it has no field " + w.name + " of the right type");
+        }
+        columns.push_back(std::size_t(it - fields.begin()));
+    }
+    return columns;
+}
 
 QString PracticeRecord::modeName(Mode mode)
 {
@@ -194,6 +195,33 @@ void PracticeRecord::matchProtection(const std::string& name)
     }
 }
 
+void PracticeRecord::makeTable(const std::string& name, const TableSchema& schema)
+{
+    Engine& engine = Engine::instance();
+    // The person's own: nobody else need read what they practise.
+    std::error_code ec;
+    std::filesystem::create_directories(m_directory, ec);
+    std::filesystem::permissions(m_directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 ec);
+    if (!engine.tableExists(m_directory, name))
+        engine.createTable(m_directory, name, schema);
+    // A table made plain is never written before it is protected.
+    matchProtection(name);
+}
+
+std::unique_ptr<storage::Table> PracticeRecord::openPart(const std::string& suffix, const TableSchema& schema,
+                                                         bool create)
+{
+    const std::string name = m_tableName + "." + suffix;
+    if (create)
+        makeTable(name, schema);
+    else if (!Engine::instance().tableExists(m_directory, name))
+        return nullptr;
+    std::unique_ptr<storage::Table> table = openTable(name);
+    columnsOf(*table, schema);
+    return table;
+}
+
 bool PracticeRecord::open(bool create)
 {
     Engine& engine = Engine::instance();
@@ -202,17 +230,8 @@ bool PracticeRecord::open(bool create)
     if (create && !m_checked) {
         m_sessions.reset();
         m_texts.reset();
-        // The person's own: nobody else need read what they practise.
-        std::error_code ec;
-        std::filesystem::create_directories(m_directory, ec);
-        std::filesystem::permissions(m_directory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, ec);
-        for (int t = 0; t < 2; ++t) {
-            if (!engine.tableExists(m_directory, names[t]))
-                engine.createTable(m_directory, names[t], schemas[t]);
-            // A table made plain is never written before it is protected.
-            matchProtection(names[t]);
-        }
+        for (int t = 0; t < 2; ++t)
+            makeTable(names[t], schemas[t]);
         m_checked = true;
     }
     if (!m_sessions || !m_texts) {
@@ -235,7 +254,7 @@ void PracticeRecord::addSession(const Session& session)
     values[at[0]] = std::to_string(session.text);
     values[at[1]] = session.part.isEmpty() ? Value() : Value(session.part.toStdString());
     values[at[2]] = session.title.isEmpty() ? Value() : Value(session.title.left(50).toStdString());
-    values[at[3]] = isoTime(session.start);
+    values[at[3]] = storedTime(session.start);
     values[at[4]] = std::to_string(session.seconds);
     values[at[5]] = modeName(session.mode).toStdString();
     values[at[6]] = std::to_string(session.steps);
@@ -258,7 +277,7 @@ std::vector<PracticeRecord::Session> PracticeRecord::sessions(std::optional<std:
         s.text = v(0) ? QString::fromStdString(*v(0)).toLongLong() : 0;
         s.part = stringOf(v(1));
         s.title = stringOf(v(2));
-        s.start = v(3) ? secondsOf(*v(3)) : 0;
+        s.start = v(3) ? storedSeconds(*v(3)) : 0;
         s.seconds = integerOf(v(4));
         const QString mode = stringOf(v(5));
         s.mode = mode == u"recordar" ? Mode::Recall : mode == u"iniciais" ? Mode::FirstLetters : Mode::Underscores;
@@ -340,7 +359,7 @@ void PracticeRecord::saveText(std::int64_t id, const Text& text)
     values[at[2]] = text.author.left(40).toStdString();
     values[at[3]] = text.settings.toText().left(120).toStdString();
     values[at[4]] = WordMemoryFormat::write(text.memory);
-    values[at[5]] = isoTime(QDateTime::currentSecsSinceEpoch());
+    values[at[5]] = storedTime(QDateTime::currentSecsSinceEpoch());
     m_texts->setOrder(kTextIndex);
     const std::optional<Row> row = m_texts->seek(key);
     if (row && row->values[at[0]] == key)

@@ -32,6 +32,7 @@
 
 namespace storage {
 class Table;
+struct TableSchema;
 }
 
 class PracticeRecord {
@@ -92,11 +93,25 @@ public:
     std::string sessionsTable() const;
     std::string textsTable() const;
 
+    // A further table of the record, <table>.<suffix> beside the two above,
+    // made with `schema` when missing (with `create`) and protected as the
+    // library is, as they are: what the review on schedule keeps of the
+    // practice goes with it, as safe. nullptr when it does not exist and
+    // `create` is false. Raises Exception for a table of that name this
+    // program did not make.
+    std::unique_ptr<storage::Table> openPart(const std::string& suffix, const storage::TableSchema& schema,
+                                             bool create);
+    // Where each field of `wanted` stands in `table`, read from disk;
+    // raises Exception naming a field it lacks.
+    static std::vector<std::size_t> columnsOf(const storage::Table& table, const storage::TableSchema& wanted);
+
 private:
     // Opens the tables; with `create`, makes them when missing (and sets
     // their protection as the library's). False when they do not exist.
     bool open(bool create);
     std::unique_ptr<storage::Table> openTable(const std::string& name);
+    // Makes the table when missing and sets its protection as the library's.
+    void makeTable(const std::string& name, const storage::TableSchema& schema);
     void matchProtection(const std::string& name);
 
     std::string m_databaseName;

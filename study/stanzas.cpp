@@ -90,3 +90,13 @@ std::vector<Stanza> Stanzas::of(QStringView text, const std::vector<TextWord>& w
     close();
     return stanzas;
 }
+
+int Stanzas::lines(QStringView text, const std::vector<TextWord>& words)
+{
+    if (words.empty())
+        return 0;
+    int count = 0;
+    for (const Line& line : linesOf(text, words))
+        count += line.hasWords() ? 1 : 0;
+    return count;
+}

@@ -24,4 +24,7 @@ class Stanzas {
 public:
     // Every word belongs to one stanza; a text without words has none.
     static std::vector<Stanza> of(QStringView text, const std::vector<TextWord>& words);
+    // How many lines of the text have words: a line ends at a line break or
+    // a paragraph end, so a paragraph of prose counts as one line.
+    static int lines(QStringView text, const std::vector<TextWord>& words);
 };

@@ -4,8 +4,10 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/windowframe.h"
 #include "resources/resources.h"
+#include "study/avaliacao.h"
 #include "study/practicesummary.h"
 #include "study/studytext.h"
+#include "study/worksheetdialog.h"
 #include "ui_telaestudo.h"
 
 #include <QDateTime>
@@ -57,9 +59,10 @@ CharFormat onBackground(const QColor& colour, const QColor& back)
 
 void TTelaEstudo::setClock(Clock clock) { g_clock = std::move(clock); }
 
-TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record)
+TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                         std::unique_ptr<SessionReview> review)
     : QDialog(owner), ui(std::make_unique<Ui::TTelaEstudo>()), m_source(std::move(source)),
-      m_record(std::move(record))
+      m_record(std::move(record)), m_review(std::move(review))
 {
     initTessResources();
     ui->setupUi(this);
@@ -96,6 +99,11 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     ui->Legenda->setAccessibleName(QStringLiteral("Cores do mapa: certa, quase, errada, faltou, a mais"));
 
     loadPractice();
+    if (m_source.part)
+        m_settings.part = *m_source.part;
+    // A memory that could not be read names no part the record knows.
+    if (m_review && m_record && m_source.textId && !m_memoryDamaged)
+        m_review->opened(*m_source.textId, text->originalText(), m_memory, m_settings);
     fillParts();
     applySettings();
 
@@ -104,6 +112,7 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
     connectGuarded(ui->BotaoConferir, &QPushButton::clicked, this, [this] { BotaoConferirClick(); });
     connectGuarded(ui->BotaoLimpar, &QPushButton::clicked, this, [this] { BotaoLimparClick(); });
     connectGuarded(ui->BotaoRetornar, &QPushButton::clicked, this, [this] { BotaoRetornarClick(); });
+    connectGuarded(ui->BotaoFolha, &QPushButton::clicked, this, [this] { BotaoFolhaClick(); });
     connectGuarded(ui->EstiloSublinhados, &QRadioButton::toggled, this, [this] { EstiloClick(); });
     connectGuarded(ui->Passos, &QSpinBox::valueChanged, this, [this] { PassosChange(); });
     connectGuarded(ui->Tamanho, &QComboBox::currentIndexChanged, this, [this] { TamanhoChange(); });
@@ -119,9 +128,10 @@ TTelaEstudo::TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<Practice
 
 TTelaEstudo::~TTelaEstudo() = default;
 
-void TTelaEstudo::Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record)
+void TTelaEstudo::Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                        std::unique_ptr<SessionReview> review)
 {
-    auto* window = new TTelaEstudo(owner, std::move(source), std::move(record));
+    auto* window = new TTelaEstudo(owner, std::move(source), std::move(record), std::move(review));
     TelaEstudo = window;
     showModalAndRelease(window);
 }
@@ -229,19 +239,23 @@ void TTelaEstudo::startPart(int first, int last)
     m_step = 0;
     m_peeked = -1;
     m_map.reset();
+    const bool whole = m_first <= 0 && m_last >= int(m_words.size()) - 1;
+    m_partLabel = whole ? QString() : ui->Trecho->currentText();
+    m_reviewing = m_review && m_record && m_source.textId && !m_words.empty() &&
+                  m_review->reviews(ui->TextoEstudo->originalText(), m_memory, m_settings, m_settings.part);
     makeSchedule();
     showText();
     showStep();
 }
 
+HidingSchedule TTelaEstudo::scheduleFor(int first, int last) const
+{
+    return HidingSchedule(std::max(0, last - first + 1), m_settings.steps, m_seed, m_memory.pendingOrderIn(first, last));
+}
+
 void TTelaEstudo::makeSchedule()
 {
-    const int count = m_last - m_first + 1;
-    std::vector<int> first;
-    for (int w : m_memory.pendingOrder())
-        if (w >= m_first && w <= m_last)
-            first.push_back(w - m_first);
-    m_schedule.emplace(std::max(0, count), m_settings.steps, m_seed, first);
+    m_schedule.emplace(scheduleFor(m_first, m_last));
     m_step = std::min(m_step, m_settings.steps);
 }
 
@@ -341,9 +355,7 @@ void TTelaEstudo::showText()
             marks.push_back({int(tw.start), int(tw.length), word, onBackground(QColor(0, 0, 160), kPeekBack), word,
                              QStringLiteral("Espiada: conta como esquecida"), w});
         } else if (hidden(w)) {
-            const int letters = TextWords::letters(word);
-            const QString shown = firstLetters ? TextWords::firstLetter(word) + QString(std::max(0, letters - 1), u'_')
-                                               : QString(letters, u'_');
+            const QString shown = TextWords::hidden(word, firstLetters);
             const QString spoken = firstLetters ? QStringLiteral("oculta, começa com %1").arg(TextWords::firstLetter(word))
                                                 : QStringLiteral("oculta");
             marks.push_back({int(tw.start), int(tw.length), shown, CharFormat(), spoken, QString(), w});
@@ -521,6 +533,32 @@ void TTelaEstudo::BotaoLimparClick()
 
 void TTelaEstudo::BotaoRetornarClick() { close(); }
 
+std::optional<double> TTelaEstudo::sessionScore() const
+{
+    const int count = m_last - m_first + 1;
+    if (m_firstCheck)
+        return m_firstCheck->score();
+    if (m_highestStep >= m_settings.steps && count > 0)
+        return double(count - int(m_missed.size())) / count;
+    return std::nullopt;
+}
+
+void TTelaEstudo::BotaoFolhaClick()
+{
+    WorksheetDialog::Source source;
+    source.text = ui->TextoEstudo->originalText();
+    source.title = m_source.title;
+    source.author = m_source.author;
+    source.steps = m_settings.steps;
+    source.step = m_step;
+    source.firstLetters = m_settings.style == StudySettings::Style::FirstLetters;
+    source.stanza = ui->Trecho->currentData().toInt();
+    for (int i = 0; i < ui->Trecho->count(); ++i)
+        source.partNames << ui->Trecho->itemText(i);
+    source.schedule = [this](int first, int last) { return scheduleFor(first, last); };
+    WorksheetDialog::Execute(this, std::move(source));
+}
+
 void TTelaEstudo::finishSession()
 {
     const bool active = m_highestStep > 0 || !m_missed.empty() || m_firstCheck;
@@ -549,12 +587,16 @@ void TTelaEstudo::finishSession()
                    : m_settings.style == StudySettings::Style::FirstLetters ? PracticeRecord::Mode::FirstLetters
                                                                             : PracticeRecord::Mode::Underscores;
     session.steps = m_settings.steps;
-    const int count = m_last - m_first + 1;
-    session.words = std::max(0, count);
-    if (m_firstCheck)
-        session.score = m_firstCheck->score();
-    else if (m_highestStep >= m_settings.steps && count > 0)
-        session.score = double(count - int(m_missed.size())) / count;
+    session.words = std::max(0, m_last - m_first + 1);
+    session.score = sessionScore();
+    // A review of a card ends with the learner's grade.
+    std::optional<SessionReview::Graded> graded;
+    if (m_reviewing && session.score) {
+        const QString what = m_partLabel.isEmpty() ? QStringLiteral("“%1”").arg(m_source.title.trimmed())
+                                                   : QStringLiteral("“%1”, %2").arg(m_source.title.trimmed(), m_partLabel);
+        graded = SessionReview::Graded{session.text, session.part, m_partLabel, m_source.title, when, *session.score,
+                                       TAvaliacao::Ask(this, what, *session.score)};
+    }
     for (int w : missed)
         session.missed << wordsOf(w, w).front().toString();
 
@@ -574,6 +616,8 @@ void TTelaEstudo::finishSession()
     }
     m_record->addSession(session);
     m_recorded = true;
+    if (graded)
+        m_review->graded(*graded);
 }
 
 void TTelaEstudo::done(int result)

@@ -19,11 +19,19 @@
 // text's word memory takes what the session showed, and the window's
 // settings are kept for the text's next study. A text not yet stored in the
 // library (being typed in) can be studied; nothing of it is recorded.
+//
+// Opened with a SessionReview, a session with a score on a card of the
+// review on schedule ends (at "Retornar", or when another part is chosen)
+// with the learner's grade, asked in a box of its own (TAvaliacao) with the
+// grade the score proposes as its default; the grade goes to the
+// SessionReview. Without one, on a part that is no card, or without a
+// score, nothing is asked.
 
 #include "platform/ui/modal.h"
 #include "study/hidingschedule.h"
 #include "study/practicerecord.h"
 #include "study/recallalignment.h"
+#include "study/sessionreview.h"
 #include "study/stanzas.h"
 #include "study/studysettings.h"
 #include "study/textwords.h"
@@ -53,13 +61,19 @@ public:
         QString title;
         QString author;
         std::optional<std::int64_t> textId;  // its row in the library; none while not stored
+        // The part to start on (WordMemory::partName, empty for the whole
+        // text); none: the part of the text's last study.
+        std::optional<QString> part;
     };
 
-    // `record`: where the practice goes (none: nothing is recorded).
-    TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
+    // `record`: where the practice goes (none: nothing is recorded);
+    // `review`: who takes the grade of a card's review (none: no grade).
+    TTelaEstudo(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                std::unique_ptr<SessionReview> review = nullptr);
     ~TTelaEstudo() override;
     // A new study window, kept in TelaEstudo, shown modally and released.
-    static void Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record);
+    static void Study(QWidget* owner, Source source, std::unique_ptr<PracticeRecord> record,
+                      std::unique_ptr<SessionReview> review = nullptr);
 
     Ui::TTelaEstudo* controls() const { return ui.get(); }
 
@@ -68,6 +82,8 @@ public:
     void BotaoConferirClick();
     void BotaoLimparClick();
     void BotaoRetornarClick();
+    // The worksheet dialog, on the text as the window hides it.
+    void BotaoFolhaClick();
     void EstiloClick();
     void PassosChange();
     void TamanhoChange();
@@ -82,6 +98,11 @@ public:
     bool hidden(int word) const;
     std::pair<int, int> part() const { return {m_first, m_last}; }
     const std::optional<RecallAlignment>& map() const { return m_map; }
+    // Whether the session in progress reviews a card, and its score so far:
+    // the first check's, or the share of words not peeked at once every
+    // word was hidden; none before either.
+    bool reviewing() const { return m_reviewing; }
+    std::optional<double> sessionScore() const;
 
     // How long a peeked word shows, in milliseconds.
     static constexpr int kPeekMs = 1500;
@@ -91,6 +112,9 @@ public:
     static void setClock(Clock clock);
     // The hiding's draws, by default from the clock.
     void setSeed(std::uint64_t seed);
+    // The hiding the window uses for words first..last of the text: its
+    // draws, its steps, the words missed lately first.
+    HidingSchedule scheduleFor(int first, int last) const;
 
 protected:
     void done(int result) override;
@@ -112,6 +136,8 @@ private:
     std::unique_ptr<Ui::TTelaEstudo> ui;
     Source m_source;
     std::unique_ptr<PracticeRecord> m_record;
+    std::unique_ptr<SessionReview> m_review;
+    bool m_reviewing = false;    // the part studied is a card
 
     std::vector<TextWord> m_words;
     std::vector<Stanza> m_stanzas;
@@ -120,6 +146,7 @@ private:
     StudySettings m_settings;
     int m_first = 0;
     int m_last = -1;
+    QString m_partLabel;  // the part as the window names it; empty for the whole text
 
     std::uint64_t m_seed = 0;
     std::optional<HidingSchedule> m_schedule;

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 bool TextWords::isWordStart(char32_t c)
 {
     if (c < 0x80)
@@ -90,4 +92,12 @@ QString TextWords::firstLetter(QStringView word)
         end += width;
     }
     return word.left(end).toString();
+}
+
+QString TextWords::hidden(QStringView word, bool firstLetter)
+{
+    const int count = letters(word);
+    if (!firstLetter)
+        return QString(count, u'_');
+    return TextWords::firstLetter(word) + QString(std::max(0, count - 1), u'_');
 }

@@ -30,6 +30,9 @@ public:
     static int letters(QStringView word);
     // The word's first letter with the marks that go with it.
     static QString firstLetter(QStringView word);
+    // A hidden word as the learner sees it: an underscore a letter, or its
+    // first letter and an underscore for each letter after it.
+    static QString hidden(QStringView word, bool firstLetter);
     // Whether a code point begins or continues a word; a combining mark only
     // continues one.
     static bool isWordStart(char32_t c);

@@ -64,6 +64,15 @@ void WordMemory::follow(const std::vector<QStringView>& words)
     m_words = std::move(next);
 }
 
+std::vector<int> WordMemory::pendingOrderIn(int first, int last) const
+{
+    std::vector<int> part;
+    for (int w : pendingOrder())
+        if (w >= first && w <= last)
+            part.push_back(w - first);
+    return part;
+}
+
 std::vector<int> WordMemory::pendingOrder() const
 {
     std::vector<int> order;

@@ -53,6 +53,9 @@ public:
     // The pending words' indices, latest missed first, then the most missed,
     // then in the text's order.
     std::vector<int> pendingOrder() const;
+    // Those of words first..last, in the same order, counted from `first`:
+    // the words a hiding of that part hides first.
+    std::vector<int> pendingOrderIn(int first, int last) const;
     int pendingCount() const;
 
     // A session's outcome for word `index`.

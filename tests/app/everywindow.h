@@ -13,6 +13,7 @@
 #include "app/menuprincipal.h"
 #include "library/cadmemoria.h"
 #include "library/escolhetexto.h"
+#include "review/revisaodia.h"
 #include "library/passworddialog.h"
 #include "library/textstable.h"
 #include "dbcontrols/grid/wwdbgrid.h"
@@ -196,6 +197,7 @@ public:
             QStringLiteral("CadMemoria"), note, [&] { trigger(main, "TextosparaMemorizao1"); },
             [&](TCadMemoria& window) { visitRegister(note, window); });
         visitModal<TEscolheTexto>(QStringLiteral("EscolheTexto"), note, [&] { trigger(main, "Estudar1"); });
+        visitModal<TRevisaoDia>(QStringLiteral("RevisaoDia"), note, [&] { trigger(main, "Revisao1"); });
         TPasswordDialog password;
         password.show();
         note(QStringLiteral("PasswordDialog"), password);
@@ -206,7 +208,7 @@ public:
     {
         return {"MenuPrincipal", "Boxsobre",   "CadMemoria",  "Filter", "RecordView", "Locate", "Search",
                 "Memo",          "TelaMemoria", "TelaEstudo", "Editor",    "Paragraph", "Tabs", "Font",
-                "InsertObject",  "Find",        "Replace",    "EscolheTexto", "PasswordDialog"};
+                "InsertObject",  "Find",        "Replace",    "EscolheTexto", "RevisaoDia", "PasswordDialog"};
     }
 
 private:

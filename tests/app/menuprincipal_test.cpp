@@ -6,6 +6,9 @@
 #include "library/passworddialog.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
+#include "review/reviewrecord.h"
+#include "review/revisaodia.h"
+#include "study/practicerecord.h"
 #include "dbcontrols/wwrecorddialogs.h"
 #include "platform/storage/common/storage.h"
 #include "tests/support/tempdir.h"
@@ -15,6 +18,7 @@
 #include "tests/support/errorrecorder.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +80,7 @@ TEST_F(MainWindow, LaysOutItsControlsWhereTheLayoutTableSays)
     } places[] = {
         {"Panel1", 2, 0, 1001, 42},   {"BitBtn1", 8, 3, 50, 36},    {"BitBtn2", 59, 3, 50, 36},
         {"BitBtn3", 110, 3, 50, 36},  {"BitBtn5", 162, 3, 50, 36},  {"BitBtn4", 255, 3, 50, 36},
-        {"BitBtn6", 306, 3, 50, 36},
+        {"BitBtn6", 306, 3, 50, 36},  {"BitBtn7", 357, 3, 50, 36},
         {"Image2", 4, 42, 397, 218},  {"Image5", 3, 260, 397, 258}, {"Image6", 399, 259, 394, 259},
         {"Image4", 400, 43, 391, 216}, {"Image1", 27, 115, 206, 262}, {"Image3", 791, 42, 391, 216},
         {"Image7", 792, 257, 394, 259}, {"Image8", 3, 516, 397, 258}, {"Image9", 399, 515, 394, 259},
@@ -106,6 +110,7 @@ TEST_F(MainWindow, ToolBarHintsAndMenuCaptions)
         {"BitBtn1", "Acesso ao Cadastro de Textos"}, {"BitBtn2", "Acesso a decorar textos"},
         {"BitBtn3", "Acesso a Ajuda do Sistema"},    {"BitBtn5", "Acesso a Home-Page da Quorvane"},
         {"BitBtn4", "Sair do Programa"},             {"BitBtn6", "Acesso a estudar textos"},
+        {"BitBtn7", "Revisão do dia"},
     };
     for (const auto& h : hints)
         EXPECT_EQ(control<QPushButton>(h.button)->toolTip(), QString::fromUtf8(h.hint)) << h.button;
@@ -114,8 +119,9 @@ TEST_F(MainWindow, ToolBarHintsAndMenuCaptions)
     QStringList bar;
     for (QAction* a : window.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{"&Cadastros Gerais ", "&Decorar", "&Sobre", "&Estudar"}));
+    EXPECT_EQ(bar, (QStringList{"&Cadastros Gerais ", "&Decorar", "&Sobre", "&Estudar", "&Revisão do dia"}));
     EXPECT_EQ(control<QAction>("Estudar1")->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(control<QAction>("Revisao1")->shortcut(), QKeySequence(Qt::Key_F8));
     QStringList dropDown;
     for (QAction* a : control<QMenu>("CadastrosGeais1")->actions())
         dropDown << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
@@ -127,13 +133,13 @@ TEST_F(MainWindow, TabOrderRunsFromTheNoticeThroughTheVisibleButtons)
     QWidget* w = control<QWidget>("Memo1");
     EXPECT_EQ(QApplication::focusWidget(), w);
     QStringList order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         order << w->objectName();
         w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
             w = w->nextInFocusChain();
     }
-    EXPECT_EQ(order, (QStringList{"Memo1", "BitBtn1", "BitBtn2", "BitBtn4", "BitBtn5", "BitBtn6"}));
+    EXPECT_EQ(order, (QStringList{"Memo1", "BitBtn1", "BitBtn2", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7"}));
 }
 
 TEST_F(MainWindow, EveryExitCommandEndsTheLoopWithoutAQuestion)
@@ -324,6 +330,49 @@ TEST_F(RegisterCommands, EstudarOpensTheChoiceOfATextToStudy)
         EXPECT_EQ(title, QStringLiteral("Um")) << name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(seen.isNull()) << name << ": released after its showing";
+    }
+    EXPECT_TRUE(errors.messages().isEmpty());
+}
+
+// The day's review: over the same library, shown modally and released; the
+// notice beside the tool bar says what is due, and nothing when nothing is.
+TEST_F(RegisterCommands, RevisaoDoDiaOpensTheDaysReviewAndTheNoticeSaysWhatIsDue)
+{
+    makeTable();
+    QLabel* notice = control<QLabel>("AvisoRevisao");
+    window.showDueNotice();
+    EXPECT_FALSE(notice->isVisible()) << "nothing studied, nothing said";
+    {
+        PracticeRecord practice("Tessalind", "Memorizar.DB");
+        ReviewRecord(practice).review({1, {}, {}, QStringLiteral("Um"), QDateTime::currentSecsSinceEpoch() - 7200, 0.5,
+                                       SessionReview::Grade::Again});
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> commands{
+        {"Revisão do dia", [&] { control<QAction>("Revisao1")->trigger(); }},
+        {"BitBtn7", [&] { control<QPushButton>("BitBtn7")->click(); }},
+        {"F8 key", [&] {
+             QApplication::setActiveWindow(&window);
+             QTest::keyClick(&window, Qt::Key_F8);
+         }}};
+    for (const auto& [name, command] : commands) {
+        QPointer<TRevisaoDia> seen;
+        int listed = -1;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<TRevisaoDia*>(QApplication::activeModalWidget());
+            if (seen) {
+                listed = int(seen->day().today.size());
+                seen->close();
+            }
+        });
+        command();
+        ASSERT_FALSE(seen.isNull()) << name;
+        EXPECT_EQ(RevisaoDia, seen.data()) << name;
+        EXPECT_EQ(seen->parentWidget(), &window) << name;
+        EXPECT_EQ(listed, 1) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(seen.isNull()) << name << ": released after its showing";
+        EXPECT_TRUE(notice->isVisible()) << name;
+        EXPECT_EQ(notice->text(), QStringLiteral("Revisão do dia: 1 cartão para rever hoje (F8).")) << name;
     }
     EXPECT_TRUE(errors.messages().isEmpty());
 }

@@ -1,15 +1,23 @@
 // The study window, as a learner uses it by keyboard and mouse: the text
 // with its formatting, hiding by steps, first letters, peeking, typing the
 // text and the map, and what the next study finds.
+#include "study/avaliacao.h"
 #include "study/studytext.h"
 #include "study/telaestudo.h"
 #include "tests/study/studyfixture.h"
+#include "study/worksheetdialog.h"
 #include "tests/support/accessiblenames.h"
+#include "tests/support/modalscript.h"
+#include "tests/support/pdftext.h"
+#include "ui_avaliacao.h"
 #include "ui_telaestudo.h"
+#include "ui_worksheetdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,7 +37,7 @@ protected:
     std::unique_ptr<TTelaEstudo> open(std::optional<std::int64_t> id, const QByteArray& content = kPoemRtf)
     {
         auto window = std::make_unique<TTelaEstudo>(
-            nullptr, TTelaEstudo::Source{content, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), id},
+            nullptr, TTelaEstudo::Source{content, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), id, std::nullopt},
             std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"));
         window->setSeed(20260101);
         window->show();
@@ -357,6 +365,247 @@ TEST_F(StudyWindow, ATextNotYetStoredIsStudiedButNotRecorded)
     alt(*w, Qt::Key_A);
     w->close();
     EXPECT_TRUE(PracticeRecord("Tessalind", "Memorizar.DB").sessions().empty());
+}
+
+// The opener's side of a review, as the window sees it: whether a part is
+// a card, and the grades it is given.
+class Reviews : public SessionReview {
+public:
+    explicit Reviews(std::vector<Graded>& graded, bool stanzasAreCards = false)
+        : m_graded(graded), m_stanzas(stanzasAreCards)
+    {
+    }
+    bool reviews(QStringView, const WordMemory&, const StudySettings&, const QString& part) const override
+    {
+        return part.isEmpty() || m_stanzas;
+    }
+    void opened(std::int64_t, QStringView, const WordMemory&, const StudySettings&) override {}
+    void graded(const Graded& session) override { m_graded.push_back(session); }
+
+private:
+    std::vector<Graded>& m_graded;
+    bool m_stanzas;
+};
+
+TEST_F(StudyWindow, AReviewEndsWithTheGradeProposedFromTheScoreOrTheLearnersOwn)
+{
+    std::vector<SessionReview::Graded> graded;
+    const auto reviewing = [&](bool stanzasAreCards = false) {
+        auto w = std::make_unique<TTelaEstudo>(
+            nullptr,
+            TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem,
+                                std::nullopt},
+            std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"), std::make_unique<Reviews>(graded, stanzasAreCards));
+        w->setSeed(20260101);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    };
+    // What the box asked, and the button pressed (none: Enter).
+    QStringList asked;
+    const auto answer = [&](std::optional<SessionReview::Grade> press) {
+        whenModal<TAvaliacao>([&, press](TAvaliacao& box) {
+            asked << box.controls()->Pergunta->text() + u'|' + box.controls()->Proposta->text();
+            EXPECT_EQ(unnamedControls(box), QStringList());
+            if (press)
+                box.button(*press)->click();
+            else
+                QTest::keyClick(&box, Qt::Key_Return);
+        });
+    };
+    {
+        // A recall of 85 %: "Difícil" proposed, taken with Enter.
+        auto w = reviewing();
+        EXPECT_TRUE(w->reviewing());
+        EXPECT_FALSE(w->sessionScore());
+        w->controls()->Digitado->setPlainText(QStringLiteral("Canção do\nMinha bela terra tem palmeiras,\nOnde canta o Sabia;\n"
+                                                             "As aves, que aqui gorjeam,\nNão gorjeiam como cá."));
+        alt(*w, Qt::Key_C);
+        EXPECT_DOUBLE_EQ(*w->sessionScore(), 0.85);
+        clock += 300;
+        answer(std::nullopt);
+        w->close();
+        ASSERT_EQ(graded.size(), 1u);
+        EXPECT_EQ(asked.value(0), QStringLiteral("Nota: 85,0\u00a0%. Como foi a revisão de “Canção do exílio”?|"
+                                                 "Proposta pela nota: Difícil."));
+        EXPECT_EQ(graded[0].text, poem);
+        EXPECT_TRUE(graded[0].part.isEmpty());
+        EXPECT_EQ(graded[0].time, clock);
+        EXPECT_DOUBLE_EQ(graded[0].score, 0.85);
+        EXPECT_EQ(graded[0].grade, SessionReview::Grade::Hard);
+    }
+    {
+        // Every word hidden and none peeked at: 100 %, "Bom" proposed; the
+        // learner says "Fácil".
+        auto w = reviewing();
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        answer(SessionReview::Grade::Easy);
+        w->close();
+        ASSERT_EQ(graded.size(), 2u);
+        EXPECT_TRUE(asked.value(1).endsWith(QStringLiteral("Proposta pela nota: Bom.")));
+        EXPECT_EQ(graded[1].grade, SessionReview::Grade::Easy);
+    }
+    {
+        // A session without a score, and one on a part that is no card, ask
+        // nothing.
+        auto w = reviewing();
+        alt(*w, Qt::Key_A);
+        w->controls()->Trecho->setCurrentIndex(2);
+        EXPECT_FALSE(w->reviewing());
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        w->close();
+        EXPECT_EQ(graded.size(), 2u);
+        EXPECT_EQ(asked.size(), 2);
+    }
+    {
+        // A stanza that is a card is graded under its part's name and label.
+        auto w = reviewing(true);
+        w->controls()->Trecho->setCurrentIndex(2);
+        EXPECT_TRUE(w->reviewing());
+        for (int step = 0; step < 5; ++step)
+            alt(*w, Qt::Key_A);
+        answer(SessionReview::Grade::Good);
+        w->close();
+        ASSERT_EQ(graded.size(), 3u);
+        EXPECT_FALSE(graded[2].part.isEmpty());
+        EXPECT_EQ(graded[2].partLabel, QStringLiteral("Estrofe 2: As aves que aqui…"));
+        EXPECT_EQ(graded[2].grade, SessionReview::Grade::Good);
+        EXPECT_TRUE(asked.value(2).startsWith(
+            QStringLiteral("Nota: 100,0\u00a0%. Como foi a revisão de “Canção do exílio”, Estrofe 2: As aves que aqui…?")));
+    }
+}
+
+// Opened on a part, the study starts there, whatever the last study was.
+TEST_F(StudyWindow, TheOpenerMayNameThePartToStudy)
+{
+    auto first = open();
+    first->controls()->Trecho->setCurrentIndex(2);
+    const std::pair<int, int> stanza = first->part();
+    alt(*first, Qt::Key_A);
+    first->close();
+    const QString name = PracticeRecord("Tessalind", "Memorizar.DB").sessions(poem).back().part;
+    ASSERT_FALSE(name.isEmpty());
+
+    const auto openOn = [&](const QString& part) {
+        return std::make_unique<TTelaEstudo>(
+            nullptr,
+            TTelaEstudo::Source{kPoemRtf, QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"), poem, part},
+            std::make_unique<PracticeRecord>("Tessalind", "Memorizar.DB"));
+    };
+    auto whole = openOn(QString());
+    EXPECT_EQ(whole->controls()->Trecho->currentIndex(), 0);
+    EXPECT_EQ(whole->part(), std::pair(0, int(whole->words().size()) - 1));
+    whole->close();
+    auto named = openOn(name);
+    EXPECT_EQ(named->controls()->Trecho->currentIndex(), 2);
+    EXPECT_EQ(named->part(), stanza);
+}
+
+// The lines of the text as the window shows it now.
+QStringList shownLines(const QString& raw)
+{
+    QString text = raw;
+    text.replace(QChar(0x2028), u'\n').replace(QChar(0x2029), u'\n');
+    return text.split(u'\n');
+}
+
+TEST_F(StudyWindow, AWorksheetHidesTheWordsTheWindowHides)
+{
+    auto w = open();
+    alt(*w, Qt::Key_A);
+    alt(*w, Qt::Key_A);
+    const QStringList whole = shownLines(shown(*w));
+    QStringList stanza;
+    const QString pdf = QString::fromStdString(dir.file("folha.pdf"));
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        EXPECT_EQ(d.controls()->Passo->value(), 2);
+        EXPECT_EQ(d.controls()->Passo->maximum(), 5);
+        EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_FALSE(d.controls()->PrimeiraLetra->isChecked());
+        EXPECT_EQ(d.controls()->Trecho->count(), 3);
+        EXPECT_EQ(d.sheet().lines(), whole);
+        EXPECT_EQ(d.controls()->Resumo->text().section(QStringLiteral(" · "), 1),
+                  QStringLiteral("Passo 2 de 5: 8 de 20 palavras ocultas"));
+        EXPECT_EQ(unnamedControls(d), QStringList());
+        d.controls()->Trecho->setCurrentIndex(2);
+        stanza = d.sheet().lines();
+        d.controls()->FormaIniciais->setChecked(true);
+        EXPECT_FALSE(d.controls()->Passo->isEnabled());
+        EXPECT_EQ(d.sheet().lines().value(0), QStringLiteral("A_ a___, q__ a___ g_______,"));
+        d.saveAsPdf(pdf);
+    });
+    alt(*w, Qt::Key_I);
+    const QStringList printed = pdfLines(pdf);
+    if (havePdfToText()) {
+        EXPECT_EQ(firstMissingInOrder(printed, {QStringLiteral("Canção do exílio"), QStringLiteral("Gonçalves Dias"),
+                                               QStringLiteral("A_ a___, q__ a___ g_______,"),
+                                               QStringLiteral("N__ g_______ c___ l_.")}),
+                  QString())
+            << printed.join(u'\n').toStdString();
+    }
+
+    // The stanza's sheet hides what the window hides when it studies the
+    // stanza at that step.
+    w->controls()->Trecho->setCurrentIndex(2);
+    w->BotaoAvancarClick();
+    w->BotaoAvancarClick();
+    EXPECT_EQ(stanza, shownLines(shown(*w)).mid(4));
+    w->close();
+}
+
+TEST_F(StudyWindow, AWorksheetShowsTheHiddenWordsFirstLettersWhenTheWindowDoes)
+{
+    auto w = open();
+    w->controls()->EstiloIniciais->setChecked(true);
+    for (int step = 0; step < 3; ++step)
+        w->BotaoAvancarClick();
+    const QStringList shownNow = shownLines(shown(*w));
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        EXPECT_TRUE(d.controls()->FormaPasso->isChecked());
+        EXPECT_TRUE(d.controls()->PrimeiraLetra->isChecked());
+        EXPECT_EQ(d.sheet().lines(), shownNow);
+        EXPECT_TRUE(d.controls()->Resumo->text().endsWith(QStringLiteral("12 de 20 palavras ocultas, com a primeira letra")))
+            << d.controls()->Resumo->text().toStdString();
+        d.controls()->FormaIniciais->setChecked(true);
+        EXPECT_FALSE(d.controls()->PrimeiraLetra->isEnabled());
+        d.reject();
+    });
+    w->BotaoFolhaClick();
+    w->close();
+}
+
+// "Salvar PDF…": the file chosen in the file dialog; a file that
+// cannot be written is said, and the dialog stays for another try.
+TEST_F(StudyWindow, AWorksheetIsSavedWhereThePersonChooses)
+{
+    auto w = open();
+    const QString nowhere = QString::fromStdString(dir.file("nao-ha/folha.pdf"));
+    const QString pdf = QString::fromStdString(dir.file("escolhida.pdf"));
+    bool stayed = false;
+    whenModal<WorksheetDialog>([&](WorksheetDialog& d) {
+        whenModal<QFileDialog>([&](QFileDialog& files) {
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            files.selectFile(nowhere);
+            static_cast<QDialog&>(files).accept();
+        });
+        d.controls()->BotaoPdf->click();
+        stayed = d.isVisible();
+        whenModal<QFileDialog>([&](QFileDialog& files) {
+            files.selectFile(pdf);
+            static_cast<QDialog&>(files).accept();
+        });
+        d.controls()->BotaoPdf->click();
+    });
+    alt(*w, Qt::Key_I);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(errors.messages().size(), 1);
+    EXPECT_TRUE(errors.messages()[0].contains(nowhere)) << errors.messages()[0].toStdString();
+    QFile saved(pdf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(5).startsWith("%PDF"));
+    w->close();
 }
 
 TEST_F(StudyWindow, EveryControlHasAName)

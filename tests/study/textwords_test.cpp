@@ -123,24 +123,29 @@ QStringList stanzaTexts(const QString& text)
 
 TEST(Stanzas, LinesWithoutWordsSetStanzasApart)
 {
+    // With each text, how many of its lines have words.
     const struct {
         const char* text;
         QStringList stanzas;
+        int lines;
     } cases[] = {
         // A poem of one paragraph a line, a blank paragraph between stanzas.
-        {"um dois\u2029tres\u2029\u2029quatro\u2029cinco", {"um dois tres", "quatro cinco"}},
+        {"um dois\u2029tres\u2029\u2029quatro\u2029cinco", {"um dois tres", "quatro cinco"}, 4},
         // Line breaks inside paragraphs, and a row of asterisks between.
-        {"um\u2028dois\u2029* * *\u2029tres\u2028quatro", {"um dois", "tres quatro"}},
+        {"um\u2028dois\u2029* * *\u2029tres\u2028quatro", {"um dois", "tres quatro"}, 4},
         // Plain text with blank lines, CR LF.
-        {"um\r\ndois\r\n\r\n\r\ntres\r\n", {"um dois", "tres"}},
+        {"um\r\ndois\r\n\r\n\r\ntres\r\n", {"um dois", "tres"}, 3},
         // No blank line: each paragraph is a stanza.
-        {"um\u2028dois\u2029tres\u2029quatro", {"um dois", "tres", "quatro"}},
-        {"só uma", {"só uma"}},
-        {"\u2029\u2029", {}},
-        {"", {}},
+        {"um\u2028dois\u2029tres\u2029quatro", {"um dois", "tres", "quatro"}, 4},
+        {"só uma", {"só uma"}, 1},
+        {"\u2029\u2029", {}, 0},
+        {"", {}, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(stanzaTexts(QString::fromUtf8(c.text)), c.stanzas) << c.text;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(stanzaTexts(text), c.stanzas) << c.text;
+        EXPECT_EQ(Stanzas::lines(text, TextWords::find(text)), c.lines) << c.text;
+    }
 }
 
 }  // namespace

@@ -154,6 +154,13 @@ TEST(StudySettings, ReadsWhatItWritesAndKeepsDefaultsForTheRest)
     EXPECT_EQ(StudySettings::fromText(QString()), defaults);
     EXPECT_EQ(StudySettings::fromText(QStringLiteral("passos=0;tamanho=500;estilo=?;trecho=a;x;tamanho=49")), defaults);
     EXPECT_EQ(StudySettings::fromText(QStringLiteral("passos=3")).steps, 3);
+
+    // The review's line threshold is written only when it is not the default.
+    s.cardLines = 20;
+    EXPECT_EQ(s.toText(), QStringLiteral("estilo=iniciais;passos=7;tamanho=150;trecho=12-40;linhas=20"));
+    EXPECT_EQ(StudySettings::fromText(s.toText()), s);
+    for (const char* bad : {"linhas=0", "linhas=1000", "linhas=x", "linhas="})
+        EXPECT_EQ(StudySettings::fromText(QString::fromLatin1(bad)).cardLines, StudySettings::kDefaultCardLines) << bad;
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 #include "platform/storage/common/storage.h"
 #include "study/practicerecord.h"
 #include "tests/study/sessionsample.h"
-#include "tests/support/tempdir.h"
-#include "tests/tools/toolrun.h"
+#include "tests/tools/adminfixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,31 +21,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class StudyCommands : public ::testing::Test {
+class StudyCommands : public AdminFixture {
 protected:
-    StudyCommands()
-    {
-        config = dir.file("engine.ini");
-        std::ofstream(config) << "[Aliases]\nLivros=" << dir.file("library") << "\n";
-        ::setenv("TESSALIND_ENGINE_CONFIG", config.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
-    ~StudyCommands() override
-    {
-        ::unsetenv("TESSALIND_ENGINE_CONFIG");
-        ::unsetenv("XDG_DATA_HOME");
-    }
-
-    ToolRun admin(const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TESSALIND_ENGINE_CONFIG"), QString::fromStdString(config));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dir.file("data")));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return runAdmin(args, env);
-    }
-
     QString writeFile(const std::string& name, const std::string& bytes)
     {
         std::ofstream(dir.file(name), std::ios::binary) << bytes;
@@ -57,9 +33,6 @@ protected:
     {
         return admin({"recall", "check", "--text", writeFile("text", text), "--typed", writeFile("typed", typed)});
     }
-
-    TempDir dir;
-    std::string config;
 };
 
 TEST_F(StudyCommands, RecallCheckPrintsTheAlignmentInTheTextsOrderAndTheScore)

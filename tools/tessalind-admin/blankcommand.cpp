@@ -8,22 +8,11 @@
 #include "memorize/seededdraws.h"
 #include "platform/core/exception.h"
 
-#include <charconv>
 #include <functional>
 #include <iostream>
 #include <string>
 
 namespace {
-
-std::uint64_t parseSeed(const std::string& value)
-{
-    std::uint64_t seed = 0;
-    const char* end = value.data() + value.size();
-    const auto [ptr, error] = std::from_chars(value.data(), end, seed);
-    if (value.empty() || error != std::errc() || ptr != end)
-        throw Exception("--seed needs a whole number from 0 to 18446744073709551615, not '" + value + "'");
-    return seed;
-}
 
 using DrawHeard = std::function<void(std::int64_t)>;
 

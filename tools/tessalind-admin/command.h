@@ -6,6 +6,7 @@
 // output and raises Exception for every failure: main() prints the message to
 // standard error and exits with status 1.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, const std:
 bool takeFlag(std::vector<std::string>& args, const std::string& name);
 // Raises the usage error of a command unless args has exactly `count` words.
 void expectArgs(const std::vector<std::string>& args, std::size_t count, const AdminCommand& command);
+// The value of --seed: a whole number from 0 to 2^64 - 1, or the error
+// saying so.
+std::uint64_t parseSeed(const std::string& value);
 // Reads a whole file as bytes ("-" is standard input); raises on failure,
 // and, before reading it whole, when it holds more than `limit` bytes (for
 // what goes into a field of a table, the most a field holds).

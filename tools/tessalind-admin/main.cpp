@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,16 @@ bool takeFlag(std::vector<std::string>& args, const std::string& name)
         }
     }
     return false;
+}
+
+std::uint64_t parseSeed(const std::string& value)
+{
+    std::uint64_t seed = 0;
+    const char* end = value.data() + value.size();
+    const auto [ptr, error] = std::from_chars(value.data(), end, seed);
+    if (value.empty() || error != std::errc() || ptr != end)
+        throw Exception("--seed needs a whole number from 0 to 18446744073709551615, not '" + value + "'");
+    return seed;
 }
 
 void expectArgs(const std::vector<std::string>& args, std::size_t count, const AdminCommand& command)
