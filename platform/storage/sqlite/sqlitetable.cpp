@@ -4,6 +4,7 @@
 #include "platform/storage/common/rowvalues.h"
 #include "platform/storage/sqlite/indexorder.h"
 #include "platform/storage/sqlite/orderblocks.h"
+#include "platform/storage/sqlite/readsnapshot.h"
 #include "platform/storage/sqlite/rowblocks.h"
 #include "platform/storage/sqlite/rowlocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
@@ -519,6 +520,7 @@ std::vector<Row> SqliteTable::before(RowId id, int count, Memos memos) const
 std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const
 {
     refreshCopy();
+    const ReadSnapshot moment(*m_db);
     return m_order->skip(id, n, moved, memos);
 }
 
@@ -548,12 +550,14 @@ std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
 std::int64_t SqliteTable::rowNumber(RowId id) const
 {
     refreshCopy();
+    const ReadSnapshot moment(*m_db);
     return m_order->rowNumber(id);
 }
 
 std::optional<Row> SqliteTable::rowAt(std::int64_t number, Memos memos) const
 {
     refreshCopy();
+    const ReadSnapshot moment(*m_db);
     return m_order->rowAt(number, memos);
 }
 
