@@ -5,6 +5,7 @@
 // held again (or, when another program took one meanwhile, refused).
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/common/errorof.h"
+#include "tests/platform/storage/common/firstfields.h"
 #include "tests/platform/storage/sqlite/probeschema.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/probe.h"
@@ -125,17 +126,6 @@ class ServerRestartTest : public ::testing::Test {
 protected:
     ServerRestartTest() : server(pgtest::Server::start()), db(*server) {}
     void TearDown() override { engine().removeAllPasswords(); }
-    static std::vector<std::string> titles(Table& table)
-    {
-        std::vector<std::string> out;
-        for (std::optional<Row> r = table.first(Memos::Skip); r;) {
-            out.push_back(r->values[0].value_or("<blank>"));
-            const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
-            r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
-        }
-        return out;
-    }
-
     std::unique_ptr<pgtest::Server> server;
     pgtest::Database db;
 };
@@ -168,7 +158,7 @@ TEST_F(ServerRestartTest, AStoppedServerIsToldAndTheTableWorksAgainWhenItIsBack)
         server->resume();
         // Connected again: the acknowledged rows are there, nothing of the
         // failed calls is, and the row lock held before is held again.
-        EXPECT_EQ(titles(*table), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B"}));
         auto other = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
         EXPECT_EQ(errorOf([&] { other->lock(a); }).code(), code::RowLocked);
         EXPECT_EQ(errorOf([&] { other->update(a, {"A", "other", ""}); }).code(), code::RowLocked);
