@@ -6,7 +6,7 @@
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/common/errorof.h"
 #include "tests/platform/storage/common/firstfields.h"
-#include "tests/platform/storage/sqlite/probeschema.h"
+#include "tests/platform/storage/common/probeschema.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
