@@ -200,6 +200,15 @@ public:
         const ServerUser user = ServerUser::choose();
         run(user, {bin + "/initdb", "-D", dataDir(), "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C",
                    "--no-sync"});
+        serve();
+    }
+
+    // Starts the server on the cluster already made, as a child of this
+    // process.
+    void serve()
+    {
+        const std::string bin = binDirectory();
+        const ServerUser user = ServerUser::choose();
         run(user,
             {bin + "/postgres", "-D", dataDir(), "-k", socketDir(), "-c", "listen_addresses=", "-c", "fsync=off",
              "-c", "shared_buffers=16MB", "-c", "max_connections=60"},
@@ -249,9 +258,20 @@ public:
     // Stops the server (fast shutdown) and removes its directory.
     void stop()
     {
+        halt();
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+        m_owned = false;
+    }
+
+    // Stops the server and keeps its cluster, to be started again by
+    // resume(): by a fast shutdown, or with `immediate` as a crash would
+    // stop it (the next start recovers from its log).
+    void halt(bool immediate = false)
+    {
         const pid_t pid = m_pid ? m_pid : postmasterPid();
         if (pid > 0) {
-            ::kill(pid, SIGINT);
+            ::kill(pid, immediate ? SIGQUIT : SIGINT);
             for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) {
                 if (m_pid)
                     ::waitpid(m_pid, nullptr, WNOHANG);
@@ -262,9 +282,19 @@ public:
             if (m_pid)
                 ::waitpid(m_pid, nullptr, 0);
         }
+        m_pid = 0;
+        // A server stopped at once may leave its pid file saying "ready":
+        // the next start must not be taken as ready by it.
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-        m_owned = false;
+        std::filesystem::remove(dataDir() + "/postmaster.pid", ec);
+    }
+
+    // Starts again the server halt() stopped, and waits until it takes
+    // connections.
+    void resume()
+    {
+        serve();
+        waitReady(m_pid);
     }
 
     // Leaves the server running when this object goes: another process stops it.
@@ -329,7 +359,9 @@ inline Server& shared()
 // object, with whatever connections are left to it.
 class Database {
 public:
-    Database() : m_server(shared())
+    Database() : Database(shared()) {}
+    // A database on a server of the test's own.
+    explicit Database(Server& server) : m_server(server)
     {
         static int counter = 0;
         m_name = "tess_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);

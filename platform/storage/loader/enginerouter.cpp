@@ -117,12 +117,12 @@ std::vector<std::string> EngineRouter::checkTable(const std::string& databaseNam
 }
 
 // A password given during the run may be a protected table's or a
-// server's: the server engine, once a server was reached, knows it too.
+// server's. Both engines learn it now: a password given before any server
+// was reached is kept for the first server the program reaches.
 void EngineRouter::addPassword(const std::string& password)
 {
     cipher().addPassword(password);
-    if (m_server)
-        m_server->addPassword(password);
+    server().addPassword(password);
 }
 
 void EngineRouter::removePassword(const std::string& password)

@@ -125,7 +125,13 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<Param>& pa
     PGresult* result = PQexecParams(m_conn, sql.c_str(), int(params.size()), nullptr, values.data(), lengths.data(),
                                     formats.data(), 0);
     PgResult owned(result);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    // An error the server did not send (no SQLSTATE) is libpq's own: the
+    // connection broke, even when libpq has not marked it bad yet, as after
+    // a server stopped at once.
+    const bool fromServer = result && PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    if (PQstatus(m_conn) != CONNECTION_OK || (failed && !fromServer)) {
         const std::string detail = connectionMessage(m_conn);
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -133,8 +139,7 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<Param>& pa
               "The connection to the database server was lost; what was not confirmed was not stored",
               {"Detail: " + detail});
     }
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (failed)
         raiseFor(result);
     return owned;
 }

@@ -480,4 +480,21 @@ TEST(ServerPasswordTest, AServerThatAsksForAPasswordTakesOneGivenDuringTheRun)
     ::unsetenv("TESSALIND_ENGINE_CONFIG");
 }
 
+// The program gives the passwords it holds (its key ring) as it starts,
+// before it has reached any server.
+TEST(ServerPasswordTest, APasswordGivenBeforeAnyServerWasReachedIsKeptForIt)
+{
+    pgtest::Database db;
+    TempDir dir;
+    const std::string role = db.roleWithPassword("caderno-azul");
+    Engine& engine = Engine::instance();
+    engine.addPassword("caderno-azul");
+    ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+    std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTurma=" << db.uriAs(role) << "\n";
+    engine.createTable("Turma", "T.DB", textsLikeSchema());
+    EXPECT_TRUE(engine.openTable("Turma", "T.DB", OpenMode::ReadWrite)->first() == std::nullopt);
+    engine.removeAllPasswords();
+    ::unsetenv("TESSALIND_ENGINE_CONFIG");
+}
+
 }  // namespace

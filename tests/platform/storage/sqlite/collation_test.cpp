@@ -4,6 +4,7 @@
 // against ICU's own comparison of the same words.
 #include "platform/storage/common/collation.h"
 #include "platform/storage/common/storage.h"
+#include "tests/platform/storage/common/firstfields.h"
 #include "tests/support/icuorder.h"
 #include "tests/support/tempdir.h"
 
@@ -57,17 +58,6 @@ TableSchema wordsSchema(const std::string& locale)
     s.indexes = {{"Palavra", {"Palavra"}, true, false}, {"Exata", {"Palavra"}, false, false}};
     s.collation = locale;
     return s;
-}
-
-std::vector<std::string> readInOrder(Table& table)
-{
-    std::vector<std::string> out;
-    for (std::optional<Row> r = table.first(Memos::Skip); r;) {
-        out.push_back(r->values[0].value_or("<blank>"));
-        const std::vector<Row> next = table.after(r->id, 1, Memos::Skip);
-        r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
-    }
-    return out;
 }
 
 }  // namespace
@@ -178,7 +168,7 @@ TEST(CollatedTables, ReadInTheDictionaryOrderOfTheirLanguage)
         for (const std::string& word : shuffled)
             table->insert(std::nullopt, {word});
         table->setOrder("Palavra");
-        const std::vector<std::string> read = readInOrder(*table);
+        const std::vector<std::string> read = firstFieldsInOrder(*table);
         EXPECT_EQ(read, language.words);
         // And as ICU itself compares them, case aside and with case.
         for (const bool caseInsensitive : {true, false}) {
@@ -186,7 +176,7 @@ TEST(CollatedTables, ReadInTheDictionaryOrderOfTheirLanguage)
             const IcuOrder icu(language.locale, caseInsensitive);
             std::vector<std::string> sorted = shuffled;
             std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return icu.less(a, b); });
-            EXPECT_EQ(readInOrder(*table), sorted) << (caseInsensitive ? "ignoring case" : "with case");
+            EXPECT_EQ(firstFieldsInOrder(*table), sorted) << (caseInsensitive ? "ignoring case" : "with case");
         }
     }
 }

@@ -9,8 +9,10 @@
 //                                          printing "protected" or "plain" after each, or
 //                                          "busy" when another program has the table open
 //
-// A protected table's password comes from TESS_PROBE_PASSWORD, as the
-// program gets it from its password dialog.
+// DIR is what the program opens a table in: a directory, or an alias of
+// the engine's configuration (TESSALIND_ENGINE_CONFIG, inherited from the
+// test), which may lead to a server. A protected table's password comes
+// from TESS_PROBE_PASSWORD, as the program gets it from its password dialog.
 #include "platform/storage/common/storage.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // kept right by another process's writes; on a plain table and on a
 // protected one alike.
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/sqlite/probeschema.h"
+#include "tests/platform/storage/common/probeschema.h"
 #include "tests/support/icuorder.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"

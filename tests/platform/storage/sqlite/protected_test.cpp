@@ -5,7 +5,7 @@
 // This test links no SQLite of its own: the engine's two libraries bring
 // theirs, and must not meet another in the process.
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/sqlite/probeschema.h"
+#include "tests/platform/storage/common/probeschema.h"
 #include "tests/support/probe.h"
 #include "tests/support/tempdir.h"
 

@@ -5,7 +5,7 @@
 // owner out of writing later. Each case runs as a user whose rights a file's
 // mode restricts ("nobody" when the suite runs as root).
 #include "platform/storage/common/storage.h"
-#include "tests/platform/storage/sqlite/probeschema.h"
+#include "tests/platform/storage/common/probeschema.h"
 #include "tests/support/asuser.h"
 #include "tests/support/probe.h"
 #include "tests/support/smallfilesystem.h"

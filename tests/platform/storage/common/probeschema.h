@@ -1,6 +1,6 @@
 #pragma once
 // The table the engine's tests share with their second process
-// (storage_probe): a title, an author, and a memo its writer fills.
+// (storage_probe), on either driver: a title, an author, and a memo its writer fills.
 #include "platform/storage/common/storage.h"
 
 inline storage::TableSchema probeSchema()

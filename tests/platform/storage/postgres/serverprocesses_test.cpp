@@ -1,0 +1,228 @@
+// The PostgreSQL engine between programs and across its server's life:
+// writers killed at random moments lose nothing they acknowledged and leave
+// no row locked, and a server stopped and started again while a table is
+// open is told as lost, then reached again, with the row locks held before
+// held again (or, when another program took one meanwhile, refused).
+#include "platform/storage/common/storage.h"
+#include "tests/platform/storage/common/errorof.h"
+#include "tests/platform/storage/common/firstfields.h"
+#include "tests/platform/storage/common/probeschema.h"
+#include "tests/support/postgresserver.h"
+#include "tests/support/probe.h"
+#include "tests/support/tempdir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+using namespace storage;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+Engine& engine() { return Engine::instance(); }
+
+// The probe's writer stores "row N" with a memo of 200 + N % 3000 letters:
+// a row it acknowledged is whole when both are as written.
+void expectWhole(const Row& row)
+{
+    const std::string title = row.values[0].value_or("");
+    ASSERT_EQ(title.rfind("row ", 0), 0u) << "row " << row.id << " has title " << title;
+    const long n = std::stol(title.substr(4));
+    EXPECT_EQ(row.values[2], std::string(std::size_t(200 + n % 3000), 'x')) << "row " << row.id << " is not whole";
+}
+
+// Takes the row's lock, waiting a while for the server to notice that the
+// program that held it is gone; whether it was taken.
+bool lockSoon(Table& table, RowId id)
+{
+    for (int i = 0; i < 100; ++i) {
+        try {
+            table.lock(id);
+            return true;
+        } catch (const EngineError& e) {
+            if (e.code() != code::RowLocked)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return false;
+}
+
+// An alias "Turma" to a database, in an engine.ini the probes read too.
+class AliasConfig {
+public:
+    explicit AliasConfig(const std::string& uri)
+    {
+        ::setenv("TESSALIND_ENGINE_CONFIG", dir.file("engine.ini").c_str(), 1);
+        std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTurma=" << uri << "\n";
+    }
+    ~AliasConfig() { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
+
+private:
+    TempDir dir;
+};
+
+TEST(ServerWritersTest, WritersKilledAtRandomLoseNothingTheyAcknowledgedAndHoldNoLock)
+{
+    pgtest::Database db;
+    AliasConfig alias(db.uri());
+    engine().createTable("Turma", "T.DB", probeSchema());
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    const RowId edited = table->insert(std::nullopt, {"row 0", "a", std::string(200, 'x')});
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::vector<RowId> acknowledged{edited};
+    for (int round = 0; round < 4; ++round) {
+        // Two writers side by side, and a program holding a row lock; each
+        // writer killed after a random count of rows, some time into its next.
+        Probe first({"insert-loop", "Turma", "T.DB"});
+        Probe second({"insert-loop", "Turma", "T.DB"});
+        Probe holder({"hold", "Turma", "T.DB", std::to_string(edited)});
+        ASSERT_EQ(holder.readLine(), "locked");
+        for (Probe* writer : {&first, &second}) {
+            const int count = std::uniform_int_distribution<int>(1, 120)(random);
+            for (int n = 0; n < count; ++n) {
+                const std::string line = writer->readLine();
+                ASSERT_NE(line, "<eof>");
+                ASSERT_EQ(line.find("error"), std::string::npos) << line;
+                acknowledged.push_back(std::stoll(line));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+            writer->kill();
+        }
+        EXPECT_EQ(errorOf([&] { table->lock(edited); }).code(), code::RowLocked);
+        holder.kill();
+        // The dead program's lock goes with its connection.
+        EXPECT_TRUE(lockSoon(*table, edited)) << "the killed program's row lock was not released";
+        table->unlock(edited);
+    }
+
+    auto reopened = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    for (RowId id : acknowledged) {
+        const std::optional<Row> row = reopened->read(id);
+        ASSERT_TRUE(row.has_value()) << "row " << id << " was acknowledged but is lost";
+        expectWhole(*row);
+    }
+    EXPECT_GE(reopened->rowCount(), std::int64_t(acknowledged.size()));
+    EXPECT_TRUE(engine().checkTable("Turma", "T.DB").empty());
+    // The table takes writes at once: no writer left a lock behind.
+    const RowId after = reopened->insert(std::nullopt, {"after", "", ""});
+    reopened->lock(after);
+    reopened->update(after, {"after", "b", ""});
+    EXPECT_EQ(reopened->read(after)->values[1], "b");
+}
+
+// A server of the test's own, which it stops and starts again: the shared
+// one serves other tests meanwhile.
+class ServerRestartTest : public ::testing::Test {
+protected:
+    ServerRestartTest() : server(pgtest::Server::start()), db(*server) {}
+    void TearDown() override { engine().removeAllPasswords(); }
+    std::unique_ptr<pgtest::Server> server;
+    pgtest::Database db;
+};
+
+TEST_F(ServerRestartTest, AStoppedServerIsToldAndTheTableWorksAgainWhenItIsBack)
+{
+    // A server that asks for a password, given as the password dialog
+    // gives it, which no error may show.
+    const std::string secret = "segredo-da-turma";
+    AliasConfig alias(db.uriAs(db.roleWithPassword(secret)));
+    engine().addPassword(secret);
+    engine().createTable("Turma", "T.DB", probeSchema());
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    const RowId a = table->insert(std::nullopt, {"A", "a", "x"});
+    table->insert(std::nullopt, {"B", "b", "y"});
+    table->lock(a);
+
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "stopped at once" : "shut down");
+        server->halt(immediate);
+        for (const std::function<void()>& call :
+             std::vector<std::function<void()>>{[&] { table->insert(std::nullopt, {"lost", "", ""}); },
+                                                [&] { table->first(); }, [&] { table->update(a, {"A", "z", ""}); }}) {
+            const EngineError error = errorOf(call);
+            EXPECT_THAT(error.code(), ::testing::AnyOf(code::ConnectionLost, code::ServerUnreachable))
+                << error.message();
+            EXPECT_THAT(error.message(), HasSubstr("Alias: Turma"));
+            EXPECT_THAT(error.message(), Not(HasSubstr(secret)));
+        }
+        server->resume();
+        // Connected again: the acknowledged rows are there, nothing of the
+        // failed calls is, and the row lock held before is held again.
+        EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B"}));
+        auto other = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+        EXPECT_EQ(errorOf([&] { other->lock(a); }).code(), code::RowLocked);
+        EXPECT_EQ(errorOf([&] { other->update(a, {"A", "other", ""}); }).code(), code::RowLocked);
+    }
+    table->update(a, {"A", "a2", "x2"});
+    EXPECT_EQ(table->read(a)->values[1], "a2");
+    table->unlock(a);
+    EXPECT_TRUE(engine().checkTable("Turma", "T.DB").empty());
+}
+
+TEST_F(ServerRestartTest, ARowAnotherProgramLockedWhileTheServerWasBackIsNotOverwritten)
+{
+    AliasConfig alias(db.uri());
+    engine().createTable("Turma", "T.DB", probeSchema());
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    const RowId a = table->insert(std::nullopt, {"A", "a", "x"});
+    table->lock(a);
+    server->halt();
+    errorOf([&] { table->first(); });
+    server->resume();
+    // Another program reaches the server first: the lock the server forgot
+    // is its now, and the edit begun here before is refused, not stored
+    // over the other's.
+    Probe other({"hold", "Turma", "T.DB", std::to_string(a)});
+    ASSERT_EQ(other.readLine(), "locked");
+    EXPECT_EQ(errorOf([&] { table->update(a, {"A", "mine", ""}); }).code(), code::RowLocked);
+    EXPECT_EQ(errorOf([&] { table->remove(a); }).code(), code::RowLocked);
+    EXPECT_EQ(table->read(a)->values[1], "a");
+    other.closeInput();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(lockSoon(*table, a));
+    table->update(a, {"A", "mine", ""});
+    EXPECT_EQ(table->read(a)->values[1], "mine");
+}
+
+TEST_F(ServerRestartTest, AWriterKeepsEveryRowItAcknowledgedWhenTheServerStopsUnderIt)
+{
+    AliasConfig alias(db.uri());
+    engine().createTable("Turma", "T.DB", probeSchema());
+    std::vector<RowId> acknowledged;
+    {
+        Probe writer({"insert-loop", "Turma", "T.DB"});
+        for (int n = 0; n < 60; ++n) {
+            const std::string line = writer.readLine();
+            ASSERT_EQ(line.find("error"), std::string::npos) << line;
+            acknowledged.push_back(std::stoll(line));
+        }
+        // Stopped at once, as a crash of the server's machine would stop it.
+        server->halt(true);
+        for (std::string line = writer.readLine(); line != "<eof>"; line = writer.readLine()) {
+            if (line.rfind("error", 0) == 0)
+                break;
+            acknowledged.push_back(std::stoll(line));
+        }
+        EXPECT_EQ(writer.wait(), 1) << "the writer was not told its connection was lost";
+    }
+    server->resume();
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    for (RowId id : acknowledged) {
+        const std::optional<Row> row = table->read(id);
+        ASSERT_TRUE(row.has_value()) << "row " << id << " was acknowledged but is lost";
+        expectWhole(*row);
+    }
+    EXPECT_TRUE(engine().checkTable("Turma", "T.DB").empty());
+}
+
+}  // namespace
