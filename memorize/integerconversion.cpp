@@ -1,6 +1,7 @@
 #include "memorize/integerconversion.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/hexdigit.h"
 
 #include <string>
 
@@ -14,17 +15,6 @@ namespace {
     for (char c : text)
         shown += c == '\0' ? std::string("\u2400") : std::string(1, c);
     throw Exception("'" + shown + "' is not a valid integer value");
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/storage/common/serveraddress.h"
 
+#include "platform/core/hexdigit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -16,17 +18,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
             return false;
     return true;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A parameter name as libpq reads it: percent-decoded.

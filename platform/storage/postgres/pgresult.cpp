@@ -1,22 +1,11 @@
 #include "platform/storage/postgres/pgresult.h"
 
+#include "platform/core/hexdigit.h"
+
 #include <cstdlib>
 #include <libpq-fe.h>
 
 namespace storage {
-
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-}  // namespace
 
 PgResult::~PgResult()
 {
@@ -60,7 +49,7 @@ std::string PgResult::bytes(int row, int column) const
         return out;
     out.reserve((length - 2) / 2);
     for (std::size_t i = 2; i + 1 < length; i += 2)
-        out += char(hexValue(p[i]) * 16 + hexValue(p[i + 1]));
+        out += char(hexDigit(p[i]) * 16 + hexDigit(p[i + 1]));
     return out;
 }
 

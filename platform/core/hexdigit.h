@@ -1,0 +1,15 @@
+#pragma once
+// The value of one hexadecimal digit, either case; -1 for any other byte.
+// Read where text carries bytes as hex: percent escapes, integer literals,
+// a server's bytea.
+
+inline int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
