@@ -13,6 +13,7 @@
 #include "ui_telaestudo.h"
 #include "ui_worksheetdialog.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,11 +69,17 @@ protected:
                 return i;
         return -1;
     }
-    // An Alt letter presses its button, which lets go a moment later.
+    // An Alt letter presses its button, which clicks when it lets go a
+    // moment later; a second Alt letter before that would be taken for the
+    // same click, so wait for the button itself rather than for a time that
+    // a loaded machine may overrun.
     static void alt(TTelaEstudo& w, Qt::Key key)
     {
         QTest::keyClick(&w, key, Qt::AltModifier);
-        QTest::qWait(150);
+        const QList<QAbstractButton*> buttons = w.findChildren<QAbstractButton*>();
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(buttons.begin(), buttons.end(),
+                                              [](const QAbstractButton* b) { return b->isDown(); }),
+                                 5000);
     }
     // A click in the middle of word i as it is shown.
     static void clickWord(TTelaEstudo& w, int i)
