@@ -1,6 +1,7 @@
 // The administrator's commands on a library on a server, run as a teacher
 // would: an alias over the server, the texts table made there, texts
 // added, listed and shown through the same commands as on a directory.
+#include "platform/storage/common/storage.h"
 #include "tests/support/postgresserver.h"
 #include "tests/support/tempdir.h"
 
@@ -109,6 +110,69 @@ TEST_F(PostgresAdminTest, TheServersPasswordIsAskedForAndNeverShown)
     EXPECT_THAT(refused.err, HasSubstr("Insufficient rights: the server asks for a password\nAlias: Turma\n"));
     EXPECT_EQ(refused.err.find("errada"), std::string::npos);
     EXPECT_EQ(admin("text list Turma Memorizar.DB <" + dir.file("password")).out.substr(0, 4), "1\tT\t");
+}
+
+// The README's few commands, as a teacher who is not the server's
+// administrator runs them: her role may make roles and owns the database;
+// she makes the table and the roles of readers and editors. A reader then
+// reads and cannot write, an editor writes, and two editors are kept apart
+// by the row lock.
+TEST_F(PostgresAdminTest, TheReadmesRolesLetReadersReadAndEditorsWrite)
+{
+    const std::string n = db.name();
+    const std::string teacher = "professora_" + n, readers = "leitores_" + n, editors = "editores_" + n;
+    const std::string reader = "joana_" + n, editor = "pedro_" + n, otherEditor = "rui_" + n;
+    db.sql("CREATE ROLE " + teacher + " LOGIN CREATEROLE; ALTER DATABASE " + n + " OWNER TO " + teacher);
+    std::ofstream(dir.file("engine.ini")) << "[Aliases]\nTurma=" << db.uriAs(teacher) << "\nJoana="
+                                          << db.uriAs(reader) << "\nPedro=" << db.uriAs(editor)
+                                          << "\nRui=" << db.uriAs(otherEditor) << "\n";
+    const Result created = admin("table create Turma Memorizar.DB");
+    ASSERT_EQ(created.status, 0) << created.err;
+    db.sql("CREATE ROLE " + readers + "; GRANT SELECT ON tessalind.\"Memorizar.DB\" TO " + readers + ";"
+           "CREATE ROLE " + editors + "; GRANT SELECT, INSERT, UPDATE, DELETE ON tessalind.\"Memorizar.DB\" TO " +
+               editors + ";"
+           "CREATE ROLE " + reader + " LOGIN IN ROLE " + readers + ";"
+           "CREATE ROLE " + editor + " LOGIN IN ROLE " + editors + ";"
+           "CREATE ROLE " + otherEditor + " LOGIN IN ROLE " + editors + ";",
+           teacher);
+    add("Ouvir estrelas", "Olavo Bilac");
+
+    // An editor adds, changes and deletes, in stored and in an index's order.
+    for (const char* title : {"Canção do exílio", "A Estrela", "Motivo"}) {
+        const Result r = admin(std::string("text add Pedro Memorizar.DB --title '") + title +
+                               "' --author Autor --subject Poesia --first-line F --text " + dir.file("poema.rtf"));
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(admin("text delete Pedro Memorizar.DB 4").status, 0);
+    const Result byTitle = admin("text list Pedro Memorizar.DB --index Titulo");
+    EXPECT_EQ(byTitle.status, 0) << byTitle.err;
+    EXPECT_THAT(byTitle.out, HasSubstr("1\tA Estrela\t"));
+    EXPECT_THAT(byTitle.out, HasSubstr("3\tOuvir estrelas\t"));
+    EXPECT_EQ(admin("table check Pedro Memorizar.DB").out, "ok\n");
+
+    // A reader reads, and is told she may not write.
+    const Result listed = admin("text list Joana Memorizar.DB");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr("Canção do exílio"));
+    const Result refused = admin("text delete Joana Memorizar.DB 1");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_THAT(refused.err, HasSubstr("Cannot modify a read-only dataset"));
+    EXPECT_THAT(admin("text list Joana Memorizar.DB").out, HasSubstr("Ouvir estrelas"));
+
+    // A text one editor has open for editing is kept from the other.
+    {
+        std::unique_ptr<storage::Table> editing =
+            storage::Engine::instance().openTable("Pedro", "Memorizar.DB", storage::OpenMode::ReadWrite);
+        const std::optional<storage::Row> first = editing->first();
+        ASSERT_TRUE(first);
+        editing->lock(first->id);
+        const Result kept = admin("text delete Rui Memorizar.DB 1");
+        EXPECT_NE(kept.status, 0);
+        EXPECT_THAT(kept.err, HasSubstr("The row is being edited in another program"));
+        editing->unlock(first->id);
+    }
+    EXPECT_EQ(admin("text delete Rui Memorizar.DB 1").status, 0);
+    EXPECT_THAT(admin("text list Joana Memorizar.DB").out, ::testing::Not(HasSubstr("Ouvir estrelas")));
 }
 
 }  // namespace
