@@ -169,7 +169,7 @@ std::vector<Row> PostgresTable::rows(const PgResult& result, Memos memos) const
 std::vector<Row> PostgresTable::query(const std::string& tail, const std::vector<std::string>& params,
                                       Memos memos) const
 {
-    return rows(m_db->exec("SELECT " + selectList(memos) + " FROM " + m_qualified + " " + tail, asParams(params)),
+    return rows(m_db->read("SELECT " + selectList(memos) + " FROM " + m_qualified + " " + tail, asParams(params)),
                 memos);
 }
 
@@ -207,20 +207,20 @@ std::int64_t PostgresTable::countBeyond(const Place& place, const char* side) co
 {
     std::vector<std::string> params;
     const std::string condition = beyond(place, side, params);
-    return m_db->exec("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
+    return m_db->read("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
 }
 
 std::int64_t PostgresTable::rowCount() const
 {
     const PgResult r =
-        m_db->exec("SELECT rows FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+        m_db->read("SELECT rows FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
     return r.rows() ? r.integer(0, 0) : -1;
 }
 
 std::uint64_t PostgresTable::dataVersion() const
 {
     const PgResult r =
-        m_db->exec("SELECT version FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+        m_db->read("SELECT version FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
     return r.rows() ? std::uint64_t(r.integer(0, 0)) : 0;
 }
 
@@ -321,7 +321,7 @@ std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
     // value; an integer's size is that of its decimal text.
     const FieldDef& def = m_schema.fields[std::size_t(field)];
     const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
-    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+    const PgResult r = m_db->read("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
                                       " WHERE tess_id = $1",
                                   {std::to_string(id)});
     if (r.rows() == 0)
@@ -619,7 +619,7 @@ void PostgresTable::commitWrites()
     try {
         if (m_db->transactionFailed())
             fail(code::ServerError, "The database server refused the statement");
-        m_db->exec("COMMIT");
+        m_db->commit();
     } catch (const EngineError&) {
         rollbackWrites();
         throw;

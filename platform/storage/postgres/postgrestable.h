@@ -2,7 +2,9 @@
 // An open table on a PostgreSQL server (PgLayout says how it lies there).
 //
 // Every read is one statement on the server's latest committed state, so
-// another program's changes are seen at the next call. Moves, row numbers
+// another program's changes are seen at the next call; a read that finds
+// the connection lost (the server restarted) connects again and runs once
+// more, unseen, where a write tells the loss. Moves, row numbers
 // and seeks are keyset queries on the current order's server index (its
 // key, the row's place in stored order, its id): none reads the rows
 // before or after the ones it gives, only a row number counts index
