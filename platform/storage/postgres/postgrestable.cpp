@@ -60,7 +60,7 @@ PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db,
     m_readOnly = mode == OpenMode::ReadOnly;
     if (!m_readOnly && (!rights.boolean(0, 2) || rights.boolean(0, 3)))
         fail(code::TableReadOnly, "The table is read only", {"Detail: the server lets this person only read it"});
-    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    lockCall("pg_advisory_lock_shared", PgLayout::kOpenMark);
     const std::string locale = localeOf(m_schema);
     m_caseInsensitive = std::make_unique<Collation>(locale, Collation::Strength::Secondary);
     m_caseSensitive = std::make_unique<Collation>(locale, Collation::Strength::Tertiary);
@@ -91,10 +91,9 @@ void PostgresTable::fail(std::uint16_t code, const std::string& text, const std:
 
 void PostgresTable::retake()
 {
-    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    lockCall("pg_advisory_lock_shared", PgLayout::kOpenMark);
     for (auto it = m_held.begin(); it != m_held.end();) {
-        const PgResult taken =
-            m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, *it)});
+        const PgResult taken = lockCall("pg_try_advisory_lock", *it);
         // Another program took the row meanwhile: the edit here finds it
         // locked when it is stored.
         it = taken.boolean(0, 0) ? std::next(it) : m_held.erase(it);
@@ -450,6 +449,20 @@ void PostgresTable::refuseWhenReadOnly() const
         fail(code::TableReadOnly, "The table is open read only");
 }
 
+void PostgresTable::refuseUnlockable(RowId id) const
+{
+    if (!PgLayout::lockable(id))
+        fail(code::InvalidValue, "Row " + std::to_string(id) + " cannot be edited: its id is past the last one a row "
+                                 "lock on the server tells apart (" + std::to_string(PgLayout::kLastLockable) + ")");
+}
+
+PgResult PostgresTable::lockCall(const char* function, std::int64_t row) const
+{
+    const PgLayout::LockKey key = PgLayout::lockKey(m_oid, row);
+    return m_db->exec("SELECT " + std::string(function) + "($1::int4, $2::int4)",
+                      {std::int64_t(key.table), std::int64_t(key.row)});
+}
+
 void PostgresTable::checkValues(const std::vector<Value>& values) const
 {
     try {
@@ -484,8 +497,8 @@ void PostgresTable::lockForWrite(RowId id)
 {
     if (m_held.count(id))
         return;
-    const PgResult taken =
-        m_db->exec("SELECT pg_try_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+    refuseUnlockable(id);
+    const PgResult taken = lockCall("pg_try_advisory_xact_lock", id);
     if (!taken.boolean(0, 0))
         fail(code::RowLocked, kRowLocked);
 }
@@ -496,7 +509,7 @@ RowId PostgresTable::insert(std::optional<RowId> before, const std::vector<Value
     checkValues(values);
     PgConnection::Transaction transaction(*m_db);
     checkGroup();
-    m_db->exec("SELECT pg_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kPlacing)});
+    lockCall("pg_advisory_xact_lock", PgLayout::kPlacing);
     std::string pos;
     if (before) {
         const auto place = placeOf(*before);
@@ -522,6 +535,10 @@ RowId PostgresTable::insert(std::optional<RowId> before, const std::vector<Value
     const RowId id =
         m_db->exec("INSERT INTO " + m_qualified + "(" + columns + ") VALUES (" + marks + ") RETURNING tess_id", params)
             .integer(0, 0);
+    // A row that no lock could keep would be a row no one could edit.
+    if (!PgLayout::lockable(id))
+        fail(code::InvalidValue, "The table has given out every row id a row lock on the server tells apart (up to " +
+                                     std::to_string(PgLayout::kLastLockable) + "): copy its texts into a new table");
     transaction.commit();
     Seen seen{pos, std::vector<Value>(m_schema.fields.size())};
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i)
@@ -572,7 +589,7 @@ void PostgresTable::remove(RowId id)
 
 bool PostgresTable::tryLock(RowId id)
 {
-    return m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)}).boolean(0, 0);
+    return lockCall("pg_try_advisory_lock", id).boolean(0, 0);
 }
 
 void PostgresTable::lock(RowId id)
@@ -580,6 +597,7 @@ void PostgresTable::lock(RowId id)
     refuseWhenReadOnly();
     if (m_held.count(id))
         return;
+    refuseUnlockable(id);
     if (!tryLock(id))
         fail(code::RowLocked, kRowLocked);
     m_held.insert(id);
@@ -590,7 +608,7 @@ void PostgresTable::unlock(RowId id)
     if (!m_held.erase(id))
         return;
     try {
-        m_db->exec("SELECT pg_advisory_unlock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+        lockCall("pg_advisory_unlock", id);
     } catch (const EngineError&) {
         // A connection that is gone took the lock with it; a new one
         // never had it.

@@ -16,7 +16,9 @@
 // the server while a person types; they go with unlock, with the opening,
 // and with the connection (a program that dies, a connection lost). After
 // a connection is made again, the locks held are taken again where no
-// other program took them meanwhile.
+// other program took them meanwhile. Each row's lock is its own up to the
+// id PgLayout::kLastLockable; a row past it is refused a lock and any
+// write, and no insert stores one.
 //
 // An opening for writing needs the rights to insert, update and delete on
 // the table; a person with only the right to read gets TableReadOnly and
@@ -103,6 +105,10 @@ private:
     Place placeFrom(RowId id, const Seen& seen) const;
     std::int64_t countBeyond(const Place& place, const char* side) const;
     void refuseWhenReadOnly() const;
+    // Refuses to lock (or write) a row whose id no row lock tells apart.
+    void refuseUnlockable(RowId id) const;
+    // SELECT function(keys) on the advisory lock of `row` (PgLayout::lockKey).
+    PgResult lockCall(const char* function, std::int64_t row) const;
     void checkValues(const std::vector<Value>& values) const;
     // The row's lock for the length of the caller's transaction, unless
     // this opening holds it (RowLocked when another program does).
