@@ -111,8 +111,9 @@ bool ServerAddress::hasKeyPassphrase(const std::string& uri)
     if (query == std::string::npos)
         return false;
     bool found = false;
-    forEachParameter(uri, query,
-                     [&](std::string_view, const std::string& name) { found = found || equalsNoCase(name, "sslpassword"); });
+    forEachParameter(uri, query, [&](std::string_view, const std::string& name) {
+        found = found || equalsNoCase(name, "sslpassword");
+    });
     return found;
 }
 
