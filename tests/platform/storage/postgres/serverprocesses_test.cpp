@@ -249,7 +249,8 @@ TEST_F(ServerRestartTest, AConnectionLostDuringCommitSaysTheChangeMayHaveBeenSto
     };
     for (const auto& [name, write] : writes) {
         SCOPED_TRACE(name);
-        // Cuts the connection that waits at its COMMIT.
+        // Cuts the connection that waits at its COMMIT; failing that, lets
+        // the COMMIT go on, so that the test fails rather than waits.
         std::thread cutter([&] {
             for (int i = 0; i < 500; ++i) {
                 const std::string cut = server->sql(
@@ -259,6 +260,8 @@ TEST_F(ServerRestartTest, AConnectionLostDuringCommitSaysTheChangeMayHaveBeenSto
                     return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            server->sql("postgres", "ALTER SYSTEM RESET synchronous_standby_names");
+            server->sql("postgres", "SELECT pg_reload_conf()");
         });
         const EngineError error = errorOf(write);
         cutter.join();
