@@ -456,11 +456,12 @@ void PostgresTable::refuseUnlockable(RowId id) const
                                  "lock on the server tells apart (" + std::to_string(PgLayout::kLastLockable) + ")");
 }
 
-PgResult PostgresTable::lockCall(const char* function, std::int64_t row) const
+PgResult PostgresTable::lockCall(const char* function, std::int64_t row, bool again) const
 {
     const PgLayout::LockKey key = PgLayout::lockKey(m_oid, row);
-    return m_db->exec("SELECT " + std::string(function) + "($1::int4, $2::int4)",
-                      {std::int64_t(key.table), std::int64_t(key.row)});
+    const std::string sql = "SELECT " + std::string(function) + "($1::int4, $2::int4)";
+    const std::vector<PgConnection::Param> params{std::int64_t(key.table), std::int64_t(key.row)};
+    return again ? m_db->read(sql, params) : m_db->exec(sql, params);
 }
 
 void PostgresTable::checkValues(const std::vector<Value>& values) const
@@ -589,7 +590,10 @@ void PostgresTable::remove(RowId id)
 
 bool PostgresTable::tryLock(RowId id)
 {
-    return lockCall("pg_try_advisory_lock", id).boolean(0, 0);
+    // Taking a lock stores nothing, so the first edit after the server came
+    // back connects again as a read does (the locks held are taken again
+    // first), rather than tell a loss that cost nothing.
+    return lockCall("pg_try_advisory_lock", id, true).boolean(0, 0);
 }
 
 void PostgresTable::lock(RowId id)

@@ -2,9 +2,10 @@
 // An open table on a PostgreSQL server (PgLayout says how it lies there).
 //
 // Every read is one statement on the server's latest committed state, so
-// another program's changes are seen at the next call; a read that finds
-// the connection lost (the server restarted) connects again and runs once
-// more, unseen, where a write tells the loss. Moves, row numbers
+// another program's changes are seen at the next call; a read (or the
+// lock that begins an edit) that finds the connection lost (the server
+// restarted) connects again and runs once more, unseen, where a write
+// tells the loss. Moves, row numbers
 // and seeks are keyset queries on the current order's server index (its
 // key, the row's place in stored order, its id): none reads the rows
 // before or after the ones it gives, only a row number counts index
@@ -107,8 +108,9 @@ private:
     void refuseWhenReadOnly() const;
     // Refuses to lock (or write) a row whose id no row lock tells apart.
     void refuseUnlockable(RowId id) const;
-    // SELECT function(keys) on the advisory lock of `row` (PgLayout::lockKey).
-    PgResult lockCall(const char* function, std::int64_t row) const;
+    // SELECT function(keys) on the advisory lock of `row` (PgLayout::lockKey);
+    // with `again`, run as PgConnection::read runs a statement.
+    PgResult lockCall(const char* function, std::int64_t row, bool again = false) const;
     void checkValues(const std::vector<Value>& values) const;
     // The row's lock for the length of the caller's transaction, unless
     // this opening holds it (RowLocked when another program does).

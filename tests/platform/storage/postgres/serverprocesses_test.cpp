@@ -197,10 +197,17 @@ TEST_F(ServerRestartTest, AReadOnceTheServerIsBackConnectsAgainUnseenWhereAWrite
             read();
         }
     }
-    // The row lock was taken again with the new connection.
+    // The row lock was taken again with the new connection; and beginning
+    // an edit, which stores nothing, connects again unseen too.
+    const RowId b = table->insert(std::nullopt, {"B", "b", ""});
+    server->halt();
+    server->resume();
+    table->lock(b);
     auto other = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
     EXPECT_EQ(errorOf([&] { other->lock(a); }).code(), code::RowLocked);
+    EXPECT_EQ(errorOf([&] { other->lock(b); }).code(), code::RowLocked);
     other.reset();
+    table->unlock(b);
 
     // A write cannot tell whether the server saw it before it went: it
     // says the connection was lost, and the call after it connects again.
@@ -209,19 +216,19 @@ TEST_F(ServerRestartTest, AReadOnceTheServerIsBackConnectsAgainUnseenWhereAWrite
     const EngineError lost = errorOf([&] { table->insert(std::nullopt, {"lost", "", ""}); });
     EXPECT_EQ(lost.code(), code::ConnectionLost);
     EXPECT_THAT(lost.message(), HasSubstr("what was not confirmed was not stored\nAlias: Turma"));
-    table->insert(std::nullopt, {"B", "b", ""});
-    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B"}));
+    table->insert(std::nullopt, {"C", "c", ""});
+    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B", "C"}));
 
     // Inside grouped writes a read tells the loss too, since the writes
     // before it went with their transaction; and the group cannot commit
     // on the connection made after it.
     table->beginWrites();
-    table->insert(std::nullopt, {"C", "c", ""});
+    table->insert(std::nullopt, {"D", "d", ""});
     server->halt();
     server->resume();
     EXPECT_EQ(errorOf([&] { table->first(); }).code(), code::ConnectionLost);
     EXPECT_EQ(errorOf([&] { table->commitWrites(); }).code(), code::ConnectionLost);
-    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B", "C"}));
     table->update(a, {"A", "a2", ""});
     EXPECT_EQ(table->read(a)->values[1], "a2");
 }
