@@ -1,7 +1,7 @@
 // The engine's configuration file: any bytes either parse or raise the
 // engine's error, and what parses is written back and read again unchanged.
-// Any bytes taken as a server's address show without a password, and
-// showing them again changes nothing.
+// Any bytes taken as a server's address show without a password or key
+// passphrase, and showing them again changes nothing.
 #include "platform/storage/common/engineconfig.h"
 #include "platform/storage/common/serveraddress.h"
 #include "platform/storage/common/storage.h"
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (const std::string& place : {text, "postgresql://" + text}) {
         const std::string shown = storage::ServerAddress::shown(place);
-        if (storage::ServerAddress::hasPassword(shown) || storage::ServerAddress::shown(shown) != shown)
+        if (storage::ServerAddress::hasSecret(shown) || storage::ServerAddress::hasKeyPassphrase(shown) ||
+            storage::ServerAddress::shown(shown) != shown)
             std::abort();
     }
     storage::EngineConfig config;

@@ -2,7 +2,8 @@
 // A PostgreSQL server of the tests' own: Debian's binaries
 // (/usr/lib/postgresql/<version>/bin), a cluster made by initdb in a fresh
 // temporary directory, listening on a Unix socket in that directory and on
-// no TCP port, with trust for whoever reaches the socket.
+// no TCP port (unless a test asks for 127.0.0.1, on a free port), with trust
+// for whoever reaches it.
 //
 // PostgreSQL refuses to run as root, and CI runs as root: there the cluster
 // belongs to the "postgres" system user (or "nobody" when there is none),
@@ -26,11 +27,13 @@
 #include <fstream>
 #include <grp.h>
 #include <memory>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -209,11 +212,36 @@ public:
     {
         const std::string bin = binDirectory();
         const ServerUser user = ServerUser::choose();
-        run(user,
-            {bin + "/postgres", "-D", dataDir(), "-k", socketDir(), "-c", "listen_addresses=", "-c", "fsync=off",
-             "-c", "shared_buffers=16MB", "-c", "max_connections=60"},
-            false, &m_pid, m_path + "/server.log");
+        std::vector<std::string> argv{bin + "/postgres", "-D", dataDir(), "-k", socketDir(), "-c",
+                                      m_port ? "listen_addresses=127.0.0.1" : "listen_addresses=", "-c", "fsync=off",
+                                      "-c", "shared_buffers=16MB", "-c", "max_connections=60"};
+        if (m_port)
+            argv.insert(argv.end(), {"-c", "port=" + std::to_string(m_port)});
+        for (const std::string& setting : m_settings)
+            argv.insert(argv.end(), {"-c", setting});
+        run(user, argv, false, &m_pid, m_path + "/server.log");
     }
+
+    // Before launch(): the server listens on 127.0.0.1 too, on a port no
+    // other program uses now, with `settings` ("ssl=on") added to its own.
+    void listenOnLoopback(std::vector<std::string> settings = {})
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const bool found = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (!found)
+            throw std::runtime_error("no free TCP port on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_settings = std::move(settings);
+    }
+    // The TCP port listenOnLoopback chose; 0 for none.
+    int port() const { return m_port; }
 
     // Waits until the server takes connections; throws with its log when
     // it does not, or when `starter` (the process starting it) ends first.
@@ -319,15 +347,21 @@ public:
     // A connection URI to a database of the server, as the superuser.
     std::string uri(const std::string& database) const
     {
-        return "postgresql:///" + database + "?host=" + socketDir() + "&user=postgres";
+        return "postgresql:///" + database + "?host=" + socketDir() + portParameter() + "&user=postgres";
     }
     // Runs SQL through psql as `role` (the superuser when empty); its output.
     std::string sql(const std::string& database, const std::string& statements, const std::string& role = {}) const
     {
-        return run(ServerUser{}, {binDirectory() + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h",
-                                  socketDir(), "-U", role.empty() ? "postgres" : role, "-d", database, "-c",
-                                  statements});
+        std::vector<std::string> argv{binDirectory() + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                                      "-h", socketDir(), "-U", role.empty() ? "postgres" : role, "-d", database,
+                                      "-c", statements};
+        if (m_port)
+            argv.insert(argv.end(), {"-p", std::to_string(m_port)});
+        return run(ServerUser{}, argv);
     }
+    // "&port=N" when the server listens on a port of its own (its socket is
+    // named after it), else nothing.
+    std::string portParameter() const { return m_port ? "&port=" + std::to_string(m_port) : std::string(); }
 
 private:
     explicit Server(std::string path) : m_path(std::move(path)) {}
@@ -335,6 +369,8 @@ private:
     std::string m_path;
     pid_t m_pid = 0;
     bool m_owned = true;
+    int m_port = 0;
+    std::vector<std::string> m_settings;
 };
 
 // The server of this test program: ctest's, or one of its own.
@@ -381,7 +417,7 @@ public:
     std::string uri() const { return m_server.uri(m_name); }
     std::string uriAs(const std::string& role) const
     {
-        return "postgresql:///" + m_name + "?host=" + m_server.socketDir() + "&user=" + role;
+        return "postgresql:///" + m_name + "?host=" + m_server.socketDir() + m_server.portParameter() + "&user=" + role;
     }
     std::string sql(const std::string& statements, const std::string& role = {}) const
     {

@@ -91,8 +91,12 @@ std::string aliasProblem(const std::string& name, const std::string& directory)
         return "An alias's place cannot hold a line break or begin or end with blanks";
     if (ServerAddress::isServer(directory)) {
         // The password is asked for when the program connects, and kept in
-        // memory only: a configuration file is no place for it.
-        if (ServerAddress::hasPassword(directory))
+        // memory only: a configuration file is no place for it, nor for the
+        // passphrase of a client's key.
+        if (ServerAddress::hasKeyPassphrase(directory))
+            return "An alias cannot hold the passphrase of a client key (sslpassword): a configuration file is no "
+                   "place for a secret";
+        if (ServerAddress::hasSecret(directory))
             return "An alias cannot hold the server's password: it is asked for when the library is opened";
         return {};
     }

@@ -35,6 +35,29 @@ std::string decoded(std::string_view text)
     return out;
 }
 
+bool equalsNoCase(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() && startsWithNoCase(text, lower);
+}
+
+// The parameters of a URI's query (after `query`, its '?'), each given to
+// `visit` as it stands and by its decoded name.
+template <class Visit>
+void forEachParameter(const std::string& uri, std::size_t query, Visit visit)
+{
+    std::size_t next = query + 1;
+    while (next <= uri.size()) {
+        const std::size_t end = std::min(uri.find('&', next), uri.size());
+        const std::string_view param(uri.data() + next, end - next);
+        visit(param, decoded(param.substr(0, std::min(param.find('='), param.size()))));
+        next = end + 1;
+    }
+}
+
+// A parameter that holds a secret: the server's password, or the
+// passphrase of the client's key.
+bool isSecret(const std::string& name) { return equalsNoCase(name, "password") || equalsNoCase(name, "sslpassword"); }
+
 }  // namespace
 
 ServerAddress::Driver ServerAddress::driverOf(const std::string& place)
@@ -70,21 +93,28 @@ std::string ServerAddress::shown(const std::string& uri)
     if (query == std::string::npos)
         return out;
     std::string kept;
-    std::size_t next = query + 1;
-    while (next <= uri.size()) {
-        const std::size_t end = std::min(uri.find('&', next), uri.size());
-        const std::string_view param(uri.data() + next, end - next);
-        const std::string name = decoded(param.substr(0, std::min(param.find('='), param.size())));
-        bool secret = name.size() == 8;
-        for (std::size_t i = 0; secret && i < 8; ++i)
-            secret = std::tolower(static_cast<unsigned char>(name[i])) == "password"[i];
-        if (!secret && !param.empty())
+    forEachParameter(uri, query, [&](std::string_view param, const std::string& name) {
+        if (!isSecret(name) && !param.empty())
             kept += (kept.empty() ? "" : "&") + std::string(param);
-        next = end + 1;
-    }
+    });
     if (!kept.empty() || uri.size() == query + 1)
         out += "?" + kept;
     return out;
+}
+
+bool ServerAddress::hasKeyPassphrase(const std::string& uri)
+{
+    if (!isServer(uri))
+        return false;
+    const std::size_t authority = uri.find("://") + 3;
+    const std::size_t query = uri.find('?', authority);
+    if (query == std::string::npos)
+        return false;
+    bool found = false;
+    forEachParameter(uri, query, [&](std::string_view, const std::string& name) {
+        found = found || equalsNoCase(name, "sslpassword");
+    });
+    return found;
 }
 
 }  // namespace storage

@@ -6,10 +6,11 @@
 // person's pg_service.conf as "postgresql:///?service=turma").
 //
 // A connection URI may carry a password ("postgresql://ana:segredo@host/db"
-// or "?password=segredo"). Such a password is never shown: every text that
-// names a server in an error, a listing or a log goes through shown(), and
-// an alias may not hold one at all (the engine asks for it and keeps it in
-// memory), so none is ever written to the configuration.
+// or "?password=segredo"), or the passphrase of the client's key for TLS
+// ("?sslpassword=..."). Such a secret is never shown: every text that names
+// a server in an error, a listing or a log goes through shown(), and an
+// alias may not hold one at all (the engine asks for the password and keeps
+// it in memory), so none is ever written to the configuration.
 #include <string>
 
 namespace storage {
@@ -25,10 +26,14 @@ public:
     // The driver's name as listings show it: "local" or "postgresql".
     static const char* driverName(Driver driver);
 
-    // The URI without its password, wherever it stands; percent-encoded
-    // parameter names are decoded before they are compared.
+    // The URI without its password and key passphrase, wherever they
+    // stand; percent-encoded parameter names are decoded before they are
+    // compared.
     static std::string shown(const std::string& uri);
-    static bool hasPassword(const std::string& uri) { return shown(uri) != uri; }
+    // Whether the URI holds a secret of either kind.
+    static bool hasSecret(const std::string& uri) { return shown(uri) != uri; }
+    // Whether it holds a client key's passphrase (sslpassword).
+    static bool hasKeyPassphrase(const std::string& uri);
 };
 
 }  // namespace storage

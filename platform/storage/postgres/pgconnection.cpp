@@ -23,6 +23,14 @@ bool startsWith(const char* text, const char* prefix) { return text && std::strn
 // Tells a notice nowhere: libpq would print it on standard error.
 void quietNotice(void*, const PGresult*) {}
 
+const char* const kConnectionLost =
+    "The connection to the database server was lost; what was not confirmed was not stored";
+// The server may have made a transaction durable before the connection
+// broke, without a word of it reaching this side.
+const char* const kCommitUnknown =
+    "The connection to the database server was lost while the change was being stored, so it may or may not have "
+    "been stored; read the table again to see which";
+
 }  // namespace
 
 PgConnection::PgConnection(std::string uri, std::vector<std::string> context, const std::vector<std::string>* passwords)
@@ -91,6 +99,13 @@ void PgConnection::connect()
         raise(code::ServerError, "The database server refused the statement", {"Detail: " + connectionMessage(m_conn)});
 }
 
+void PgConnection::drop()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
 void PgConnection::ensureConnected()
 {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
@@ -133,15 +148,42 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<Param>& pa
     const bool fromServer = result && PQresultErrorField(result, PG_DIAG_SQLSTATE);
     if (PQstatus(m_conn) != CONNECTION_OK || (failed && !fromServer)) {
         const std::string detail = connectionMessage(m_conn);
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        raise(code::ConnectionLost,
-              "The connection to the database server was lost; what was not confirmed was not stored",
-              {"Detail: " + detail});
+        drop();
+        raise(code::ConnectionLost, kConnectionLost, {"Detail: " + detail});
     }
     if (failed)
         raiseFor(result);
     return owned;
+}
+
+PgResult PgConnection::read(const std::string& sql, const std::vector<Param>& params)
+{
+    // The state before the statement: a transaction the lost connection
+    // took with it must be told, not read past.
+    const bool alone = !inTransaction();
+    try {
+        return exec(sql, params);
+    } catch (const EngineError& e) {
+        if (e.code() != code::ConnectionLost || !alone)
+            throw;
+    }
+    drop();
+    return exec(sql, params);
+}
+
+void PgConnection::commit()
+{
+    // A transaction gone with a connection lost earlier: a COMMIT on the
+    // connection made since would report a success for nothing.
+    if (!inTransaction())
+        raise(code::ConnectionLost, kConnectionLost);
+    try {
+        exec("COMMIT");
+    } catch (const EngineError& e) {
+        if (e.code() != code::ConnectionLost)
+            throw;
+        throw EngineError(code::ConnectionLost, kCommitUnknown, e.context());
+    }
 }
 
 void PgConnection::raiseFor(const pg_result* result) const
@@ -168,8 +210,7 @@ void PgConnection::raiseFor(const pg_result* result) const
     if (sqlstate == "42501")
         raise(code::ServerError, "The server does not allow this to the person connected", detail);
     if (startsWith(state, "08") || startsWith(state, "57P"))
-        raise(code::ConnectionLost,
-              "The connection to the database server was lost; what was not confirmed was not stored", detail);
+        raise(code::ConnectionLost, kConnectionLost, detail);
     raise(code::ServerError, "The database server refused the statement", detail);
 }
 
@@ -195,11 +236,15 @@ PgConnection::Transaction::~Transaction()
 void PgConnection::Transaction::commit()
 {
     if (m_connection.generation() != m_generation)
-        m_connection.raise(code::ConnectionLost,
-                           "The connection to the database server was lost; what was not confirmed was not stored");
+        m_connection.raise(code::ConnectionLost, kConnectionLost);
     if (m_connection.transactionFailed())
         m_connection.raise(code::ServerError, "The database server refused the statement");
-    m_connection.exec(m_nested ? "RELEASE SAVEPOINT tess_write" : "COMMIT");
+    // A savepoint lost with its connection is lost with the whole
+    // transaction around it: only a COMMIT leaves its fate unknown.
+    if (m_nested)
+        m_connection.exec("RELEASE SAVEPOINT tess_write");
+    else
+        m_connection.commit();
     m_done = true;
 }
 

@@ -6,7 +6,11 @@
 // that found it so, and the next statement connects again (and calls the
 // handler given to onReconnect first, so that an open table takes its row
 // locks again): nothing the server acknowledged is lost, and nothing of a
-// transaction the server did not acknowledge is taken as done.
+// transaction the server did not acknowledge is taken as done. A read
+// alone (outside any transaction) that finds the connection lost connects
+// again and runs once more instead, since reading twice changes nothing.
+// A connection lost during COMMIT leaves the commit's fate unknown, and
+// its error says so.
 //
 // Errors name the place in their context lines as the caller gives them
 // ("Alias: ...", "Server: ..." without a password), then the server's own
@@ -48,6 +52,14 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     PgResult exec(const std::string& sql, const std::vector<Param>& params = {});
+    // A statement that changes nothing: outside a transaction, a connection
+    // found lost by it (as after the server was restarted) is made again
+    // and the statement run once more. Inside one, as exec.
+    PgResult read(const std::string& sql, const std::vector<Param>& params = {});
+    // Ends the open transaction with COMMIT. When the connection is lost
+    // during it, the server may have committed or not: ConnectionLost, with
+    // a text that says so.
+    void commit();
 
     // Called after connecting again, before the statement that needed it.
     void onReconnect(std::function<void()> handler) { m_onReconnect = std::move(handler); }
@@ -83,6 +95,8 @@ public:
 private:
     void connect();
     void ensureConnected();
+    // Closes a connection found broken, so that the next statement connects again.
+    void drop();
     // Raises the error a failed result stands for.
     [[noreturn]] void raiseFor(const ::pg_result* result) const;
 

@@ -96,9 +96,9 @@ void PgLayout::validateName(const std::string& table)
         throw EngineError(code::InvalidSchema, "A table on a server has a name of at most 63 bytes");
 }
 
-std::int64_t PgLayout::lockKey(std::uint32_t table, std::int64_t row)
+PgLayout::LockKey PgLayout::lockKey(std::uint32_t table, std::int64_t row)
 {
-    return std::int64_t((std::uint64_t(table) << 32) | (std::uint64_t(row) & 0xFFFFFFFFu));
+    return {std::int32_t(table), std::int32_t(std::uint32_t(row))};
 }
 
 bool PgLayout::orders(const TableSchema& schema, const IndexDef& index)

@@ -64,16 +64,25 @@ public:
 
     // The expression an index orders by, as its server index has it.
     static std::string keyExpression(const TableSchema& schema, const IndexDef& index);
-    // The key of a session's advisory lock on a row of the table with
-    // object id `table`: the row id in the low 32 bits (ids past them
-    // share locks with the ids 2^32 below). Row 0 is no row: an opening
-    // holds that key shared while it is open, so that dropping or renaming
-    // the table, which needs it alone, waits for none and finds it busy.
-    static std::int64_t lockKey(std::uint32_t table, std::int64_t row);
+    // The keys of an advisory lock on a row of the table with object id
+    // `table`, for the functions' form of two int4 keys: the table's id and
+    // the row's, each the 32 bits of the number as an int4 holds them. So
+    // every row from 1 to kLastLockable has a lock of its own; a row id
+    // beyond cannot be locked (lockable), and nothing is stored under it.
+    // Row 0 is no row: an opening holds that key shared while it is open,
+    // so that dropping or renaming the table, which needs it alone, waits
+    // for none and finds it busy.
+    struct LockKey {
+        std::int32_t table;
+        std::int32_t row;
+    };
+    static LockKey lockKey(std::uint32_t table, std::int64_t row);
     static constexpr std::int64_t kOpenMark = 0;
     // Taken for a transaction by every write that places a row, so that
     // two programs never give two rows one place.
     static constexpr std::int64_t kPlacing = 0xFFFFFFFF;
+    static constexpr std::int64_t kLastLockable = kPlacing - 1;
+    static bool lockable(std::int64_t row) { return row > kOpenMark && row <= kLastLockable; }
 
     // Whether an index can order the table: one string field.
     static bool orders(const TableSchema& schema, const IndexDef& index);

@@ -25,8 +25,9 @@ std::uint32_t takeAlone(PgConnection& db, const std::string& table)
     if (found.isNull(0, 0))
         db.raise(code::TableNotFound, "Table does not exist");
     const auto oid = std::uint32_t(std::stoull(found.text(0, 0)));
-    const PgResult taken = db.exec("SELECT pg_try_advisory_xact_lock($1::bigint)",
-                                   {PgLayout::lockKey(oid, PgLayout::kOpenMark)});
+    const PgLayout::LockKey key = PgLayout::lockKey(oid, PgLayout::kOpenMark);
+    const PgResult taken = db.exec("SELECT pg_try_advisory_xact_lock($1::int4, $2::int4)",
+                                   {std::int64_t(key.table), std::int64_t(key.row)});
     if (!taken.boolean(0, 0))
         db.raise(code::TableBusy, "The table is open in a program; close it there first");
     return oid;

@@ -60,7 +60,7 @@ PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db,
     m_readOnly = mode == OpenMode::ReadOnly;
     if (!m_readOnly && (!rights.boolean(0, 2) || rights.boolean(0, 3)))
         fail(code::TableReadOnly, "The table is read only", {"Detail: the server lets this person only read it"});
-    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    lockCall("pg_advisory_lock_shared", PgLayout::kOpenMark);
     const std::string locale = localeOf(m_schema);
     m_caseInsensitive = std::make_unique<Collation>(locale, Collation::Strength::Secondary);
     m_caseSensitive = std::make_unique<Collation>(locale, Collation::Strength::Tertiary);
@@ -91,10 +91,9 @@ void PostgresTable::fail(std::uint16_t code, const std::string& text, const std:
 
 void PostgresTable::retake()
 {
-    m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    lockCall("pg_advisory_lock_shared", PgLayout::kOpenMark);
     for (auto it = m_held.begin(); it != m_held.end();) {
-        const PgResult taken =
-            m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, *it)});
+        const PgResult taken = lockCall("pg_try_advisory_lock", *it);
         // Another program took the row meanwhile: the edit here finds it
         // locked when it is stored.
         it = taken.boolean(0, 0) ? std::next(it) : m_held.erase(it);
@@ -169,7 +168,7 @@ std::vector<Row> PostgresTable::rows(const PgResult& result, Memos memos) const
 std::vector<Row> PostgresTable::query(const std::string& tail, const std::vector<std::string>& params,
                                       Memos memos) const
 {
-    return rows(m_db->exec("SELECT " + selectList(memos) + " FROM " + m_qualified + " " + tail, asParams(params)),
+    return rows(m_db->read("SELECT " + selectList(memos) + " FROM " + m_qualified + " " + tail, asParams(params)),
                 memos);
 }
 
@@ -207,20 +206,20 @@ std::int64_t PostgresTable::countBeyond(const Place& place, const char* side) co
 {
     std::vector<std::string> params;
     const std::string condition = beyond(place, side, params);
-    return m_db->exec("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
+    return m_db->read("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
 }
 
 std::int64_t PostgresTable::rowCount() const
 {
     const PgResult r =
-        m_db->exec("SELECT rows FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+        m_db->read("SELECT rows FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
     return r.rows() ? r.integer(0, 0) : -1;
 }
 
 std::uint64_t PostgresTable::dataVersion() const
 {
     const PgResult r =
-        m_db->exec("SELECT version FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
+        m_db->read("SELECT version FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {m_name});
     return r.rows() ? std::uint64_t(r.integer(0, 0)) : 0;
 }
 
@@ -321,7 +320,7 @@ std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
     // value; an integer's size is that of its decimal text.
     const FieldDef& def = m_schema.fields[std::size_t(field)];
     const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
-    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+    const PgResult r = m_db->read("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
                                       " WHERE tess_id = $1",
                                   {std::to_string(id)});
     if (r.rows() == 0)
@@ -450,6 +449,21 @@ void PostgresTable::refuseWhenReadOnly() const
         fail(code::TableReadOnly, "The table is open read only");
 }
 
+void PostgresTable::refuseUnlockable(RowId id) const
+{
+    if (!PgLayout::lockable(id))
+        fail(code::InvalidValue, "Row " + std::to_string(id) + " cannot be edited: its id is past the last one a row "
+                                 "lock on the server tells apart (" + std::to_string(PgLayout::kLastLockable) + ")");
+}
+
+PgResult PostgresTable::lockCall(const char* function, std::int64_t row, bool again) const
+{
+    const PgLayout::LockKey key = PgLayout::lockKey(m_oid, row);
+    const std::string sql = "SELECT " + std::string(function) + "($1::int4, $2::int4)";
+    const std::vector<PgConnection::Param> params{std::int64_t(key.table), std::int64_t(key.row)};
+    return again ? m_db->read(sql, params) : m_db->exec(sql, params);
+}
+
 void PostgresTable::checkValues(const std::vector<Value>& values) const
 {
     try {
@@ -484,8 +498,8 @@ void PostgresTable::lockForWrite(RowId id)
 {
     if (m_held.count(id))
         return;
-    const PgResult taken =
-        m_db->exec("SELECT pg_try_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+    refuseUnlockable(id);
+    const PgResult taken = lockCall("pg_try_advisory_xact_lock", id);
     if (!taken.boolean(0, 0))
         fail(code::RowLocked, kRowLocked);
 }
@@ -496,7 +510,7 @@ RowId PostgresTable::insert(std::optional<RowId> before, const std::vector<Value
     checkValues(values);
     PgConnection::Transaction transaction(*m_db);
     checkGroup();
-    m_db->exec("SELECT pg_advisory_xact_lock($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kPlacing)});
+    lockCall("pg_advisory_xact_lock", PgLayout::kPlacing);
     std::string pos;
     if (before) {
         const auto place = placeOf(*before);
@@ -522,6 +536,10 @@ RowId PostgresTable::insert(std::optional<RowId> before, const std::vector<Value
     const RowId id =
         m_db->exec("INSERT INTO " + m_qualified + "(" + columns + ") VALUES (" + marks + ") RETURNING tess_id", params)
             .integer(0, 0);
+    // A row that no lock could keep would be a row no one could edit.
+    if (!PgLayout::lockable(id))
+        fail(code::InvalidValue, "The table has given out every row id a row lock on the server tells apart (up to " +
+                                     std::to_string(PgLayout::kLastLockable) + "): copy its texts into a new table");
     transaction.commit();
     Seen seen{pos, std::vector<Value>(m_schema.fields.size())};
     for (std::size_t i = 0; i < m_schema.fields.size(); ++i)
@@ -572,7 +590,10 @@ void PostgresTable::remove(RowId id)
 
 bool PostgresTable::tryLock(RowId id)
 {
-    return m_db->exec("SELECT pg_try_advisory_lock($1::bigint)", {PgLayout::lockKey(m_oid, id)}).boolean(0, 0);
+    // Taking a lock stores nothing, so the first edit after the server came
+    // back connects again as a read does (the locks held are taken again
+    // first), rather than tell a loss that cost nothing.
+    return lockCall("pg_try_advisory_lock", id, true).boolean(0, 0);
 }
 
 void PostgresTable::lock(RowId id)
@@ -580,6 +601,7 @@ void PostgresTable::lock(RowId id)
     refuseWhenReadOnly();
     if (m_held.count(id))
         return;
+    refuseUnlockable(id);
     if (!tryLock(id))
         fail(code::RowLocked, kRowLocked);
     m_held.insert(id);
@@ -590,7 +612,7 @@ void PostgresTable::unlock(RowId id)
     if (!m_held.erase(id))
         return;
     try {
-        m_db->exec("SELECT pg_advisory_unlock($1::bigint)", {PgLayout::lockKey(m_oid, id)});
+        lockCall("pg_advisory_unlock", id);
     } catch (const EngineError&) {
         // A connection that is gone took the lock with it; a new one
         // never had it.
@@ -619,7 +641,7 @@ void PostgresTable::commitWrites()
     try {
         if (m_db->transactionFailed())
             fail(code::ServerError, "The database server refused the statement");
-        m_db->exec("COMMIT");
+        m_db->commit();
     } catch (const EngineError&) {
         rollbackWrites();
         throw;

@@ -2,7 +2,10 @@
 // An open table on a PostgreSQL server (PgLayout says how it lies there).
 //
 // Every read is one statement on the server's latest committed state, so
-// another program's changes are seen at the next call. Moves, row numbers
+// another program's changes are seen at the next call; a read (or the
+// lock that begins an edit) that finds the connection lost (the server
+// restarted) connects again and runs once more, unseen, where a write
+// tells the loss. Moves, row numbers
 // and seeks are keyset queries on the current order's server index (its
 // key, the row's place in stored order, its id): none reads the rows
 // before or after the ones it gives, only a row number counts index
@@ -14,7 +17,9 @@
 // the server while a person types; they go with unlock, with the opening,
 // and with the connection (a program that dies, a connection lost). After
 // a connection is made again, the locks held are taken again where no
-// other program took them meanwhile.
+// other program took them meanwhile. Each row's lock is its own up to the
+// id PgLayout::kLastLockable; a row past it is refused a lock and any
+// write, and no insert stores one.
 //
 // An opening for writing needs the rights to insert, update and delete on
 // the table; a person with only the right to read gets TableReadOnly and
@@ -101,6 +106,11 @@ private:
     Place placeFrom(RowId id, const Seen& seen) const;
     std::int64_t countBeyond(const Place& place, const char* side) const;
     void refuseWhenReadOnly() const;
+    // Refuses to lock (or write) a row whose id no row lock tells apart.
+    void refuseUnlockable(RowId id) const;
+    // SELECT function(keys) on the advisory lock of `row` (PgLayout::lockKey);
+    // with `again`, run as PgConnection::read runs a statement.
+    PgResult lockCall(const char* function, std::int64_t row, bool again = false) const;
     void checkValues(const std::vector<Value>& values) const;
     // The row's lock for the length of the caller's transaction, unless
     // this opening holds it (RowLocked when another program does).

@@ -43,6 +43,11 @@ TEST(ServerAddressTest, APasswordIsNeverShownWhereverItStands)
                   "postgresql://h/db?sslmode=require&user=ana"},
              Case{"postgresql://h/db?PASSWORD=segredo&user=ana", "postgresql://h/db?user=ana"},
              Case{"postgresql://h/db?pass%77ord=segredo", "postgresql://h/db"},
+             // A client key's passphrase is a secret too.
+             Case{"postgresql://h/db?sslmode=verify-full&sslpassword=chave&sslkey=/k",
+                  "postgresql://h/db?sslmode=verify-full&sslkey=/k"},
+             Case{"postgresql://h/db?SSLPassword=chave", "postgresql://h/db"},
+             Case{"postgresql://h/db?ssl%70assword=chave&password=segredo", "postgresql://h/db"},
              Case{"postgresql://ana:x@h?password=y&passfile=/home/ana/.pgpass",
                   "postgresql://ana@h?passfile=/home/ana/.pgpass"},
              Case{"postgresql://ana@h/db?host=/run/pg", "postgresql://ana@h/db?host=/run/pg"},
@@ -50,7 +55,16 @@ TEST(ServerAddressTest, APasswordIsNeverShownWhereverItStands)
              Case{"/home/ana:segredo@x", "/home/ana:segredo@x"},
          }) {
         EXPECT_EQ(ServerAddress::shown(c.uri), c.shown) << c.uri;
-        EXPECT_EQ(ServerAddress::hasPassword(c.uri), std::string(c.uri) != c.shown) << c.uri;
+        EXPECT_EQ(ServerAddress::hasSecret(c.uri), std::string(c.uri) != c.shown) << c.uri;
+    }
+    // The passphrase is told apart from the password, as an alias refuses
+    // each with its own reason.
+    for (const auto& [uri, passphrase] : std::vector<std::pair<std::string, bool>>{
+             {"postgresql://h/db?sslmode=verify-full&sslpassword=chave", true},
+             {"postgresql://h/db?SSL%50assword=", true},
+             {"postgresql://ana:x@h/db?password=y&sslkey=/k&sslpasswordx=z", false},
+             {"/home/ana?sslpassword=chave", false}}) {
+        EXPECT_EQ(ServerAddress::hasKeyPassphrase(uri), passphrase) << uri;
     }
 }
 

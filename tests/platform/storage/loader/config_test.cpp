@@ -254,16 +254,31 @@ TEST(EngineConfigTest, AnAliasLeadsToADirectoryOrToAServerWithoutItsPassword)
         EXPECT_EQ(EngineConfig::load().alias("turma"), uri);
         EXPECT_EQ(engine.aliases().at("Turma"), uri);
     }
-    // Not in a file read back, nor set: the password is asked for, never kept.
-    for (const auto& [uri, shown] : std::vector<std::pair<std::string, std::string>>{
-             {"postgresql://ana:segredo@escola.example/poemas", "postgresql://ana@escola.example/poemas"},
-             {"postgresql://escola.example/poemas?password=segredo", "postgresql://escola.example/poemas"}}) {
+    // Not in a file read back, nor set: the password is asked for, never
+    // kept, and a client key's passphrase is no alias's either.
+    const std::string password =
+        "An alias cannot hold the server's password: it is asked for when the library is opened";
+    const std::string passphrase =
+        "An alias cannot hold the passphrase of a client key (sslpassword): a configuration file is no place for a "
+        "secret";
+    struct Case {
+        std::string uri, shown, text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"postgresql://ana:segredo@escola.example/poemas", "postgresql://ana@escola.example/poemas", password},
+             {"postgresql://escola.example/poemas?password=segredo", "postgresql://escola.example/poemas", password},
+             {"postgresql://escola.example/poemas?sslmode=verify-full&sslkey=/home/ana/ana.key&sslpassword=segredo",
+              "postgresql://escola.example/poemas?sslmode=verify-full&sslkey=/home/ana/ana.key", passphrase},
+             {"postgresql://ana:segredo@escola.example/poemas?SSL%50assword=segredo",
+              "postgresql://ana@escola.example/poemas", passphrase}}) {
+        const std::string& uri = c.uri;
+        const std::string& shown = c.shown;
         try {
             engine.setAlias("Turma", uri);
             ADD_FAILURE() << uri;
         } catch (const EngineError& e) {
             EXPECT_EQ(e.code(), code::InvalidConfiguration);
-            EXPECT_EQ(e.text(), "An alias cannot hold the server's password: it is asked for when the library is opened");
+            EXPECT_EQ(e.text(), c.text);
             EXPECT_EQ(e.message().find("segredo"), std::string::npos) << e.message();
             EXPECT_EQ(e.context().back(), "Server: " + shown);
         }

@@ -297,6 +297,58 @@ TEST_F(ServerTableTest, ARowLockKeepsOtherProgramsFromEditingTheRowUntilItGoes)
     EXPECT_EQ(second->rowCount(), 1);
 }
 
+// Row ids grow for good (an id is never given again), so a library of
+// many years may reach ids past 2^31 or 2^32: each row keeps a lock of its
+// own, and a row no lock can tell apart is refused before it is stored.
+TEST_F(ServerTableTest, EveryRowHasALockOfItsOwnAndAnIdNoLockTellsApartIsRefused)
+{
+    const auto restartIdsAt = [&](std::int64_t next) {
+        db.sql("ALTER TABLE tessalind.\"T.DB\" ALTER COLUMN tess_id RESTART WITH " + std::to_string(next));
+    };
+    std::vector<RowId> ids{table->insert(std::nullopt, row("A"))};
+    for (const std::int64_t next : {std::int64_t(1) << 31, (std::int64_t(1) << 32) - 2}) {
+        restartIdsAt(next - 1);
+        ids.push_back(table->insert(std::nullopt, row("B")));
+        ids.push_back(table->insert(std::nullopt, row("C")));
+    }
+    EXPECT_EQ(ids, (std::vector<RowId>{1, 2147483647, 2147483648, 4294967293, 4294967294}));
+    // Rows 1 and 2^32 + 1 shared a key once; another table's row 1 is not this one's either.
+    auto second = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    engine().createTable("Turma", "U.DB", textsLikeSchema());
+    auto otherTable = engine().openTable("Turma", "U.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(otherTable->insert(std::nullopt, row("U")), 1);
+    for (const RowId id : ids)
+        table->lock(id);
+    otherTable->lock(1);
+    for (const RowId id : ids)
+        EXPECT_EQ(errorOf([&] { second->lock(id); }).code(), code::RowLocked) << id;
+    table->unlock(ids[2]);
+    second->lock(ids[2]);
+    second->update(ids[2], row("B2"));
+    EXPECT_EQ(errorOf([&] { second->update(ids[1], row("X")); }).code(), code::RowLocked);
+    // The next id would be 2^32 - 1: refused, and nothing stored.
+    const std::int64_t count = table->rowCount();
+    const EngineError full = errorOf([&] { table->insert(std::nullopt, row("D")); });
+    EXPECT_EQ(full.code(), code::InvalidValue);
+    EXPECT_EQ(full.message(), "The table has given out every row id a row lock on the server tells apart (up to "
+                              "4294967294): copy its texts into a new table\nAlias: Turma\nServer: " +
+                                  db.uri() + "\nTable: T.DB");
+    EXPECT_EQ(table->rowCount(), count);
+    // A row put past them by other means is read, but not locked nor written.
+    db.sql("INSERT INTO tessalind.\"T.DB\" (tess_id, tess_pos, \"Titulo\", \"Texto\") OVERRIDING SYSTEM VALUE"
+           " VALUES (4294967297, 100, 'E', '\\x74')");
+    EXPECT_EQ(title(table->read(4294967297)), "E");
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [&] { table->lock(4294967297); }, [&] { table->update(4294967297, row("X")); },
+             [&] { table->remove(4294967297); }}) {
+        const EngineError refused = errorOf(call);
+        EXPECT_EQ(refused.code(), code::InvalidValue);
+        EXPECT_EQ(refused.text(), "Row 4294967297 cannot be edited: its id is past the last one a row lock on the "
+                                  "server tells apart (4294967294)");
+    }
+    EXPECT_EQ(title(table->read(4294967297)), "E");
+}
+
 TEST_F(ServerTableTest, AProgramThatDiesReleasesItsLocks)
 {
     const RowId id = table->insert(std::nullopt, row("A"));

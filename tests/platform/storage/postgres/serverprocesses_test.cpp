@@ -1,8 +1,11 @@
 // The PostgreSQL engine between programs and across its server's life:
 // writers killed at random moments lose nothing they acknowledged and leave
 // no row locked, and a server stopped and started again while a table is
-// open is told as lost, then reached again, with the row locks held before
-// held again (or, when another program took one meanwhile, refused).
+// open is told as lost while it is away, then reached again, with the row
+// locks held before held again (or, when another program took one
+// meanwhile, refused). Once it is back, a read connects again unseen while
+// a write tells the loss; a connection lost during COMMIT says the change
+// may have been stored.
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/common/errorof.h"
 #include "tests/platform/storage/common/firstfields.h"
@@ -166,6 +169,117 @@ TEST_F(ServerRestartTest, AStoppedServerIsToldAndTheTableWorksAgainWhenItIsBack)
     table->update(a, {"A", "a2", "x2"});
     EXPECT_EQ(table->read(a)->values[1], "a2");
     table->unlock(a);
+    EXPECT_TRUE(engine().checkTable("Turma", "T.DB").empty());
+}
+
+TEST_F(ServerRestartTest, AReadOnceTheServerIsBackConnectsAgainUnseenWhereAWriteTellsTheLoss)
+{
+    AliasConfig alias(db.uri());
+    engine().createTable("Turma", "T.DB", probeSchema());
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    const RowId a = table->insert(std::nullopt, {"A", "a", "x"});
+    table->lock(a);
+    // No call while the server was away: the connection seems whole until
+    // the first call after it is back finds it lost.
+    const std::vector<std::pair<const char*, std::function<void()>>> reads{
+        {"first", [&] { EXPECT_EQ(table->first()->values[0], "A"); }},
+        {"read", [&] { EXPECT_EQ(table->read(a)->values[1], "a"); }},
+        {"rowCount", [&] { EXPECT_EQ(table->rowCount(), 1); }},
+        {"rowNumber", [&] { EXPECT_EQ(table->rowNumber(a), 1); }},
+        {"dataVersion", [&] { table->dataVersion(); }},
+        {"valueSize", [&] { EXPECT_EQ(table->valueSize(a, 2), 1); }},
+    };
+    for (bool immediate : {false, true}) {
+        for (const auto& [name, read] : reads) {
+            SCOPED_TRACE(std::string(name) + (immediate ? ", stopped at once" : ", shut down"));
+            server->halt(immediate);
+            server->resume();
+            read();
+        }
+    }
+    // The row lock was taken again with the new connection; and beginning
+    // an edit, which stores nothing, connects again unseen too.
+    const RowId b = table->insert(std::nullopt, {"B", "b", ""});
+    server->halt();
+    server->resume();
+    table->lock(b);
+    auto other = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(errorOf([&] { other->lock(a); }).code(), code::RowLocked);
+    EXPECT_EQ(errorOf([&] { other->lock(b); }).code(), code::RowLocked);
+    other.reset();
+    table->unlock(b);
+
+    // A write cannot tell whether the server saw it before it went: it
+    // says the connection was lost, and the call after it connects again.
+    server->halt();
+    server->resume();
+    const EngineError lost = errorOf([&] { table->insert(std::nullopt, {"lost", "", ""}); });
+    EXPECT_EQ(lost.code(), code::ConnectionLost);
+    EXPECT_THAT(lost.message(), HasSubstr("what was not confirmed was not stored\nAlias: Turma"));
+    table->insert(std::nullopt, {"C", "c", ""});
+    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B", "C"}));
+
+    // Inside grouped writes a read tells the loss too, since the writes
+    // before it went with their transaction; and the group cannot commit
+    // on the connection made after it.
+    table->beginWrites();
+    table->insert(std::nullopt, {"D", "d", ""});
+    server->halt();
+    server->resume();
+    EXPECT_EQ(errorOf([&] { table->first(); }).code(), code::ConnectionLost);
+    EXPECT_EQ(errorOf([&] { table->commitWrites(); }).code(), code::ConnectionLost);
+    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"A", "B", "C"}));
+    table->update(a, {"A", "a2", ""});
+    EXPECT_EQ(table->read(a)->values[1], "a2");
+}
+
+// The server stores a change for good, then waits at its COMMIT for a
+// standby that never comes (as a server with synchronous replication whose
+// standby is away); meanwhile its connection is cut. The change is stored,
+// yet this side never heard so: the error must not say it was not stored.
+TEST_F(ServerRestartTest, AConnectionLostDuringCommitSaysTheChangeMayHaveBeenStored)
+{
+    AliasConfig alias(db.uri());
+    engine().createTable("Turma", "T.DB", probeSchema());
+    auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    server->sql("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'ausente'");
+    server->sql("postgres", "SELECT pg_reload_conf()");
+    const std::vector<std::pair<const char*, std::function<void()>>> writes{
+        {"a write", [&] { table->insert(std::nullopt, {"one", "", ""}); }},
+        {"grouped writes",
+         [&] {
+             table->beginWrites();
+             table->insert(std::nullopt, {"two", "", ""});
+             table->insert(std::nullopt, {"three", "", ""});
+             table->commitWrites();
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        // Cuts the connection that waits at its COMMIT; failing that, lets
+        // the COMMIT go on, so that the test fails rather than waits.
+        std::thread cutter([&] {
+            for (int i = 0; i < 500; ++i) {
+                const std::string cut = server->sql(
+                    "postgres", "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
+                                    db.name() + "' AND wait_event = 'SyncRep'");
+                if (cut.rfind("1", 0) == 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            server->sql("postgres", "ALTER SYSTEM RESET synchronous_standby_names");
+            server->sql("postgres", "SELECT pg_reload_conf()");
+        });
+        const EngineError error = errorOf(write);
+        cutter.join();
+        EXPECT_EQ(error.code(), code::ConnectionLost);
+        EXPECT_THAT(error.message(), HasSubstr("while the change was being stored, so it may or may not have been "
+                                               "stored; read the table again to see which\nAlias: Turma"));
+    }
+    server->sql("postgres", "ALTER SYSTEM RESET synchronous_standby_names");
+    server->sql("postgres", "SELECT pg_reload_conf()");
+    // It was stored, as the message allowed.
+    EXPECT_EQ(firstFieldsInOrder(*table), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(engine().checkTable("Turma", "T.DB").empty());
 }
 
