@@ -1,6 +1,7 @@
 #include "dataset/wwtable.h"
 
 #include "dataset/allrows.h"
+#include "dataset/changewatch.h"
 #include "dataset/field.h"
 #include "dataset/keptrows.h"
 #include "dataset/memofield.h"
@@ -160,6 +161,9 @@ void TwwTable::Open()
     m_table = std::move(opened);
     Position start;
     try {
+        // Listening starts before the first read, so that no write comes
+        // unseen between the two.
+        m_changes = TChangeWatch::over(*m_table, [this] { return followChanges(); });
         bindFields();
         if (!m_indexName.isEmpty())
             m_table->setOrder(m_indexName.toStdString());
@@ -168,6 +172,7 @@ void TwwTable::Open()
     } catch (...) {
         unbindFields();
         m_rows.reset();
+        m_changes.reset();
         m_table.reset();
         throw;
     }
@@ -279,6 +284,7 @@ void TwwTable::closeCursor()
     m_insertBefore.reset();
     m_appending = false;
     m_rows.reset();
+    m_changes.reset();
     m_table.reset();
     m_pictures.reset();
     for (std::shared_ptr<const storage::Collation>& collation : m_collations)
@@ -323,6 +329,17 @@ void TwwTable::setState(TDataSetState state)
     m_state = state;
     m_modified = false;
     notifyStateChanged();
+    // Writes told while a row was being changed are followed now.
+    if (m_state == dsBrowse && m_changes && m_changes->pending())
+        m_changes->resume();
+}
+
+bool TwwTable::followChanges()
+{
+    if (m_state != dsBrowse)
+        return false;
+    Refresh();
+    return true;
 }
 
 // ---- moving
