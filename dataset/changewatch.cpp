@@ -32,10 +32,10 @@ void TChangeWatch::noticed()
     if (m_table.takeChanges())
         m_pending = true;
     if (m_pending)
-        resume();
+        arm();
 }
 
-void TChangeWatch::resume()
+void TChangeWatch::arm()
 {
     // A follow already due takes the writes told since: the timer is not
     // started again, so a steady stream of writes still shows every kDelay.
@@ -48,13 +48,14 @@ void TChangeWatch::due()
     // Taken from here on: a write told while following is followed again.
     m_pending = false;
     try {
-        if (!m_follow())
+        if (!m_follow()) {
             m_pending = true;
+            arm();
+        }
     } catch (const Exception&) {
         // The person did not ask for this, so no error box: the rows stay
         // as they were shown, and the same error comes at their next action
-        // on the table. The change is followed again at the next notice or
-        // the next return to browse state.
+        // on the table. The change is followed again at the next notice.
         m_pending = true;
     }
 }

@@ -8,7 +8,7 @@
 //
 // The cursor may refuse to follow now (while a row is being edited or
 // inserted, nothing may move under the person typing): the change then
-// waits until resume(), when the cursor is back in browse state.
+// waits, and is offered again every kDelay until it is taken.
 
 #include "platform/storage/common/storage.h"
 
@@ -32,15 +32,11 @@ public:
     static std::unique_ptr<TChangeWatch> over(storage::Table& table, Follow follow);
     ~TChangeWatch() override;
 
-    // Whether a change waits to be followed.
-    bool pending() const { return m_pending; }
-    // Follows a change that waits, after the delay.
-    void resume();
-
 private:
     TChangeWatch(storage::Table& table, int descriptor, Follow follow);
     void noticed();
     void due();
+    void arm();
 
     storage::Table& m_table;
     Follow m_follow;

@@ -329,14 +329,11 @@ void TwwTable::setState(TDataSetState state)
     m_state = state;
     m_modified = false;
     notifyStateChanged();
-    // Writes told while a row was being changed are followed now.
-    if (m_state == dsBrowse && m_changes && m_changes->pending())
-        m_changes->resume();
 }
 
 bool TwwTable::followChanges()
 {
-    if (m_state != dsBrowse)
+    if (m_state != dsBrowse || (CanFollowChanges && !CanFollowChanges()))
         return false;
     Refresh();
     return true;

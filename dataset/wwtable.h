@@ -36,7 +36,8 @@
 // current row (or its neighbour when the row went). Only in browse state:
 // a row being edited or inserted is never moved under the person typing,
 // and the writes told meanwhile are followed once it is posted or
-// cancelled. The table's own writes are not told.
+// cancelled (and whenever CanFollowChanges says so). The table's own
+// writes are not told.
 //   GotoBookmark leave edits; before-scroll; go; data-changed; after-scroll
 //   setRecNo     leave edits; stop at the current number; before-scroll; go;
 //                when found data-changed and after-scroll
@@ -126,6 +127,12 @@ public:
     // opening should try again; false, or no handler, fails the opening with
     // the engine's error.
     std::function<bool()> OnPassword;
+    // Asked before the cursor follows other programs' writes by itself
+    // (above): false holds them back for now, as a row being edited does,
+    // for a window that must not see its current row change under a
+    // dialog it opened over it (a text being edited in the editor, a
+    // deletion being confirmed). No handler: followed in browse state.
+    std::function<bool()> CanFollowChanges;
 
     // A record filter hides the rows it refuses from every move while Filtered
     // is set. While it runs, the fields read the row it is asked about.
@@ -303,8 +310,8 @@ private:
     void bindFields();
     void unbindFields();
     void closeCursor();
-    // Follows other programs' writes (a refresh) when in browse state;
-    // false, leaving them for later, otherwise.
+    // Follows other programs' writes (a refresh) when in browse state and
+    // CanFollowChanges allows; false, leaving them for later, otherwise.
     bool followChanges();
     void beginInsert(bool append);
     void focusField(TField* field);
