@@ -18,7 +18,6 @@
 #include "study/telaestudo.h"
 #include "ui_cadmemoria.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 
 WindowReference<TCadMemoria> CadMemoria;
@@ -79,14 +78,6 @@ TCadMemoria::TCadMemoria(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     TabMemoria->BeforePost = [this](TwwTable* t) { TabMemoriaBeforePost(t); };
     TabMemoria->AfterPost = [this](TwwTable* t) { TabMemoriaAfterScroll(t); };
     TabMemoria->AfterScroll = [this](TwwTable* t) { TabMemoriaAfterScroll(t); };
-    // Another program's changes to a library on a server show as they
-    // come, but never under a window opened over this one: the editor's
-    // text goes back into the row it was opened on, and a deletion being
-    // confirmed deletes the row the person saw.
-    TabMemoria->CanFollowChanges = [this] {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return !modal || modal == this;
-    };
 
     const std::pair<TwwDBEdit*, const char*> edits[] = {{ui->DBEdit1, "Titulo"},
                                                          {ui->DBEdit2, "Autor"},
