@@ -27,6 +27,7 @@ TwwTable::~TwwTable()
     // Destroying the table drops a pending change without a notification:
     // the controls that would hear of it may already be gone.
     m_rows.reset();
+    m_changes.reset();
     m_table.reset();
     m_state = dsInactive;
     for (const QPointer<TwwDataSource>& source : m_dataSources)
