@@ -213,6 +213,8 @@ TEST_F(FollowChangesTest, ABurstOfWritesCausesFewRefreshesNotOneARow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return t->RecordCount() == 3 + kTexts && count("AfterRefresh") > 0; }, 5000));
     QTest::qWait(kQuiet);
     const int refreshes = count("AfterRefresh");
+    RecordProperty("refreshes", refreshes);
+    RecordProperty("milliseconds", int(elapsed));
     EXPECT_GE(refreshes, 1);
     // Refreshes come at least the delay apart (less a timer's slack),
     // however many writes were told meanwhile.
