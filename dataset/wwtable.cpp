@@ -1,6 +1,7 @@
 #include "dataset/wwtable.h"
 
 #include "dataset/allrows.h"
+#include "dataset/changewatch.h"
 #include "dataset/field.h"
 #include "dataset/keptrows.h"
 #include "dataset/memofield.h"
@@ -26,6 +27,7 @@ TwwTable::~TwwTable()
     // Destroying the table drops a pending change without a notification:
     // the controls that would hear of it may already be gone.
     m_rows.reset();
+    m_changes.reset();
     m_table.reset();
     m_state = dsInactive;
     for (const QPointer<TwwDataSource>& source : m_dataSources)
@@ -160,6 +162,9 @@ void TwwTable::Open()
     m_table = std::move(opened);
     Position start;
     try {
+        // Listening starts before the first read, so that no write comes
+        // unseen between the two.
+        m_changes = TChangeWatch::over(*m_table, [this] { return followChanges(); });
         bindFields();
         if (!m_indexName.isEmpty())
             m_table->setOrder(m_indexName.toStdString());
@@ -168,6 +173,7 @@ void TwwTable::Open()
     } catch (...) {
         unbindFields();
         m_rows.reset();
+        m_changes.reset();
         m_table.reset();
         throw;
     }
@@ -279,6 +285,7 @@ void TwwTable::closeCursor()
     m_insertBefore.reset();
     m_appending = false;
     m_rows.reset();
+    m_changes.reset();
     m_table.reset();
     m_pictures.reset();
     for (std::shared_ptr<const storage::Collation>& collation : m_collations)
@@ -323,6 +330,14 @@ void TwwTable::setState(TDataSetState state)
     m_state = state;
     m_modified = false;
     notifyStateChanged();
+}
+
+bool TwwTable::followChanges()
+{
+    if (m_state != dsBrowse || (CanFollowChanges && !CanFollowChanges()))
+        return false;
+    Refresh();
+    return true;
 }
 
 // ---- moving

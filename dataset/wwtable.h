@@ -29,6 +29,15 @@
 //   Refresh      before-refresh; leave edits; re-read; the end flags set
 //                again from the rows now before and after the current one;
 //                data-changed; after-refresh (no after-scroll)
+//
+// A table that tells other programs' writes as they come (one on a server)
+// is followed by itself: a moment after another program committed a write,
+// the cursor refreshes as Refresh does, with its notifications, keeping the
+// current row (or its neighbour when the row went). Only in browse state:
+// a row being edited or inserted is never moved under the person typing,
+// and the writes told meanwhile are followed once it is posted or
+// cancelled (and whenever CanFollowChanges says so). The table's own
+// writes are not told.
 //   GotoBookmark leave edits; before-scroll; go; data-changed; after-scroll
 //   setRecNo     leave edits; stop at the current number; before-scroll; go;
 //                when found data-changed and after-scroll
@@ -63,6 +72,7 @@
 #include <optional>
 #include <vector>
 
+class TChangeWatch;
 class TField;
 class TRowChooser;
 class TwwDataSource;
@@ -117,6 +127,12 @@ public:
     // opening should try again; false, or no handler, fails the opening with
     // the engine's error.
     std::function<bool()> OnPassword;
+    // Asked before the cursor follows other programs' writes by itself
+    // (above): false holds them back for now, as a row being edited does,
+    // for a window that must not see its current row change under a
+    // dialog it opened over it (a text being edited in the editor, a
+    // deletion being confirmed). No handler: followed in browse state.
+    std::function<bool()> CanFollowChanges;
 
     // A record filter hides the rows it refuses from every move while Filtered
     // is set. While it runs, the fields read the row it is asked about.
@@ -294,6 +310,9 @@ private:
     void bindFields();
     void unbindFields();
     void closeCursor();
+    // Follows other programs' writes (a refresh) when in browse state and
+    // CanFollowChanges allows; false, leaving them for later, otherwise.
+    bool followChanges();
     void beginInsert(bool append);
     void focusField(TField* field);
     void checkPictureMasks();
@@ -362,6 +381,8 @@ private:
     std::unique_ptr<storage::Table> m_table;
     // Reads m_table and m_view: made after them and dropped before them.
     std::unique_ptr<TRowChooser> m_rows;
+    // Other programs' writes to m_table, followed; dropped before it.
+    std::unique_ptr<TChangeWatch> m_changes;
     TDataSetState m_state = dsInactive;
     bool m_bof = true;
     bool m_eof = true;

@@ -13,6 +13,9 @@
 #include "review/cardreview.h"
 #include "study/practicerecord.h"
 
+#include <QApplication>
+#include <QWidget>
+
 TwwTable* TextsTable::makeTabMemoria(QObject* owner)
 {
     const QString database = QStringLiteral("Tessalind");
@@ -25,6 +28,16 @@ TwwTable* TextsTable::makeTabMemoria(QObject* owner)
     // A protected library asks for its password; what is given stays known
     // to the engine for the run.
     table->OnPassword = [] { return TPasswordDialog::Ask(); };
+    // Another program's changes to a library on a server show as they come,
+    // but never under a window opened over the owner's: the editor's text
+    // goes back into the row it was opened on, and a deletion being
+    // confirmed deletes the row the person saw.
+    if (auto* window = qobject_cast<QWidget*>(owner)) {
+        table->CanFollowChanges = [window] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            return !modal || modal == window->window();
+        };
+    }
     return table;
 }
 

@@ -97,6 +97,8 @@ public:
     void beginWrites() override { m_table->beginWrites(); }
     void commitWrites() override { m_table->commitWrites(); }
     void rollbackWrites() override { m_table->rollbackWrites(); }
+    int watchChanges() override { return m_table->watchChanges(); }
+    bool takeChanges() override { return m_table->takeChanges(); }
 
 private:
     void reading() const

@@ -282,6 +282,22 @@ public:
     virtual void beginWrites() = 0;
     virtual void commitWrites() = 0;
     virtual void rollbackWrites() = 0;
+
+    // Other programs' writes, told as they come, so that a cursor can
+    // follow them without reading the table to find out. A table that can
+    // tell them (one on a server) starts listening at the first call and
+    // gives a descriptor, the same for the table's life, that turns
+    // readable when something waits for takeChanges(); -1 for a table that
+    // tells none (one in a directory: its cursor sees other programs'
+    // writes at the next read, and dataVersion() says when there were some).
+    virtual int watchChanges() = 0;
+    // Reads what waits, without blocking, and says whether another program
+    // committed a write to this table since the last call: this opening's
+    // own writes are not told. Also true when notices may have been missed
+    // (the listening connection was made again), never raises: a listening
+    // connection lost is made again when it can be, here or at the table's
+    // next call, and meanwhile nothing is told.
+    virtual bool takeChanges() = 0;
 };
 
 class Engine {

@@ -125,6 +125,28 @@ bool PgConnection::transactionFailed() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_INERROR;
 }
 
+int PgConnection::backendPid() const { return m_conn ? PQbackendPID(m_conn) : 0; }
+
+int PgConnection::socket() const { return m_conn ? PQsocket(m_conn) : -1; }
+
+std::vector<PgConnection::Notice> PgConnection::takeNotices()
+{
+    std::vector<Notice> notices;
+    if (!m_conn)
+        return notices;
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) {
+        const std::string detail = connectionMessage(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        raise(code::ConnectionLost, "The connection to the database server was lost", {"Detail: " + detail});
+    }
+    while (PGnotify* notice = PQnotifies(m_conn)) {
+        notices.push_back({notice->relname, notice->extra ? notice->extra : "", notice->be_pid});
+        PQfreemem(notice);
+    }
+    return notices;
+}
+
 PgResult PgConnection::exec(const std::string& sql, const std::vector<Param>& params)
 {
     ensureConnected();

@@ -69,6 +69,22 @@ public:
     // Whether a statement of the open transaction failed: it can only be
     // rolled back (a COMMIT would roll it back too, and report success).
     bool transactionFailed() const;
+    // The server's process serving this connection, 0 while there is
+    // none: a notice names its writer by it.
+    int backendPid() const;
+
+    // For a connection that listens (LISTEN): its socket, -1 while there
+    // is none, and the notices that came, read without waiting. A broken
+    // connection raises ConnectionLost, and the next statement connects
+    // again, as exec does.
+    struct Notice {
+        std::string channel;
+        std::string payload;
+        int pid = 0;  // the writer's backendPid()
+    };
+    int socket() const;
+    std::vector<Notice> takeNotices();
+
     // The role the server knows this connection by.
     const std::vector<std::string>& context() const { return m_context; }
     [[noreturn]] void raise(std::uint16_t code, const std::string& text,

@@ -148,7 +148,7 @@ void PgLayout::create(PgConnection& db, const std::string& table, const TableSch
             "  ELSE\n"
             "    UPDATE " + s + ".tess_tables SET version = version + 1 WHERE name = TG_TABLE_NAME;\n"
             "  END IF;\n"
-            "  PERFORM pg_notify('tessalind', TG_TABLE_NAME);\n"
+            "  PERFORM pg_notify(" + literal(kChannel) + ", TG_TABLE_NAME);\n"
             "  RETURN NULL;\n"
             "END $$");
     db.exec("GRANT USAGE ON SCHEMA " + s + " TO PUBLIC");

@@ -41,6 +41,9 @@ class PgConnection;
 class PgLayout {
 public:
     static constexpr const char* kSchema = "tessalind";
+    // The channel on which every write to a table is told, with the
+    // table's name.
+    static constexpr const char* kChannel = "tessalind";
 
     // A name as an SQL identifier, quoted: "Memorizar.DB".
     static std::string quoted(const std::string& name);

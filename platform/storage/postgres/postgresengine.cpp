@@ -140,7 +140,10 @@ std::unique_ptr<Table> PostgresEngine::openTable(const std::string& databaseName
                                                  OpenMode mode)
 {
     const Place p = tablePlace(databaseName, tableName);
-    return std::make_unique<PostgresTable>(tableName, connect(p), ServerAddress::shown(p.uri), mode);
+    auto table = std::make_unique<PostgresTable>(tableName, connect(p), ServerAddress::shown(p.uri), mode);
+    // The engine lives until the process ends, so the listener may keep it.
+    table->listenWith([this, p] { return connect(p); });
+    return table;
 }
 
 void PostgresEngine::setPicture(const std::string& databaseName, const std::string& tableName,

@@ -5,6 +5,7 @@
 #include "platform/storage/common/schemarules.h"
 #include "platform/storage/postgres/pgconnection.h"
 #include "platform/storage/postgres/pglayout.h"
+#include "platform/storage/postgres/pglistener.h"
 #include "platform/storage/postgres/pgresult.h"
 
 #include <limits>
@@ -98,6 +99,9 @@ void PostgresTable::retake()
         // locked when it is stored.
         it = taken.boolean(0, 0) ? std::next(it) : m_held.erase(it);
     }
+    // The server is back: the listener too, if it lost its connection.
+    if (m_listener)
+        m_listener->resume();
 }
 
 std::string PostgresTable::selectList(Memos memos) const
@@ -660,5 +664,14 @@ void PostgresTable::rollbackWrites()
     if (m_db->generation() == m_groupConnection && m_db->inTransaction())
         m_db->exec("ROLLBACK");
 }
+
+void PostgresTable::listenWith(std::function<std::unique_ptr<PgConnection>()> connect)
+{
+    m_listener = std::make_unique<PgListener>(m_name, std::move(connect));
+}
+
+int PostgresTable::watchChanges() { return m_listener ? m_listener->descriptor() : -1; }
+
+bool PostgresTable::takeChanges() { return m_listener && m_listener->take(m_db->backendPid()); }
 
 }  // namespace storage

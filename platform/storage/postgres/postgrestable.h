@@ -21,11 +21,17 @@
 // id PgLayout::kLastLockable; a row past it is refused a lock and any
 // write, and no insert stores one.
 //
+// Other programs' writes are told as they come by a listener of the
+// table's own (PgListener), once given the way to connect: the server's
+// notices name the writer's process, so this opening's own writes are not
+// told.
+//
 // An opening for writing needs the rights to insert, update and delete on
 // the table; a person with only the right to read gets TableReadOnly and
 // opens it read-only.
 #include "platform/storage/common/storage.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +40,7 @@ namespace storage {
 
 class Collation;
 class PgConnection;
+class PgListener;
 class PgResult;
 
 class PostgresTable : public Table {
@@ -74,6 +81,12 @@ public:
     void beginWrites() override;
     void commitWrites() override;
     void rollbackWrites() override;
+    int watchChanges() override;
+    bool takeChanges() override;
+
+    // How to make another connection to the table's server, for listening;
+    // without it the table tells no changes.
+    void listenWith(std::function<std::unique_ptr<PgConnection>()> connect);
 
 private:
     // Where a row stands: its key in the current order ('' for none), its
@@ -141,6 +154,7 @@ private:
     bool m_grouped = false;
     std::uint64_t m_groupConnection = 0;
     mutable std::map<RowId, Seen> m_seen;
+    std::unique_ptr<PgListener> m_listener;
 };
 
 }  // namespace storage

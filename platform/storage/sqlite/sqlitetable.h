@@ -82,6 +82,10 @@ public:
     void beginWrites() override;
     void commitWrites() override;
     void rollbackWrites() override;
+    // Other programs' writes are seen at the next read of the file; no
+    // notice tells them.
+    int watchChanges() override { return -1; }
+    bool takeChanges() override { return false; }
 
     // The file's lock file: the table's path with this suffix.
     static constexpr const char* kLockSuffix = "-rowlocks";
