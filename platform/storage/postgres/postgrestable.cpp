@@ -5,6 +5,7 @@
 #include "platform/storage/common/schemarules.h"
 #include "platform/storage/postgres/pgconnection.h"
 #include "platform/storage/postgres/pglayout.h"
+#include "platform/storage/postgres/pgorderblocks.h"
 #include "platform/storage/postgres/pgresult.h"
 
 #include <limits>
@@ -61,6 +62,9 @@ PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db,
     if (!m_readOnly && (!rights.boolean(0, 2) || rights.boolean(0, 3)))
         fail(code::TableReadOnly, "The table is read only", {"Detail: the server lets this person only read it"});
     m_db->exec("SELECT pg_advisory_lock_shared($1::bigint)", {PgLayout::lockKey(m_oid, PgLayout::kOpenMark)});
+    if (!m_readOnly)
+        addBlocks();
+    readBlocks();
     const std::string locale = localeOf(m_schema);
     m_caseInsensitive = std::make_unique<Collation>(locale, Collation::Strength::Secondary);
     m_caseSensitive = std::make_unique<Collation>(locale, Collation::Strength::Tertiary);
@@ -80,6 +84,33 @@ PostgresTable::~PostgresTable()
     } catch (const EngineError&) {
         // A connection already gone took them with it.
     }
+}
+
+void PostgresTable::addBlocks()
+{
+    if (PgOrderBlocks::present(*m_db, m_name))
+        return;
+    // Triggers on the table need its owner, and the blocks' tables the
+    // right to make tables in the schema: a person who may only write the
+    // rows leaves the table to be counted as before, until its owner opens it.
+    const PgResult may = m_db->exec(
+        "SELECT pg_has_role(c.relowner, 'USAGE') AND has_schema_privilege(c.relnamespace, 'CREATE')"
+        " FROM pg_class AS c WHERE c.oid = $1::oid",
+        {std::to_string(m_oid)});
+    if (may.rows() == 0 || !may.boolean(0, 0))
+        return;
+    PgConnection::Transaction transaction(*m_db);
+    // Two programs opening the table at once: the second finds the blocks made.
+    m_db->exec("SELECT pg_advisory_xact_lock(hashtext('tessalind schema'))");
+    if (!PgOrderBlocks::present(*m_db, m_name))
+        PgOrderBlocks::create(*m_db, m_name, m_schema);
+    transaction.commit();
+}
+
+void PostgresTable::readBlocks()
+{
+    m_blocks = std::make_unique<PgOrderBlocks>(*m_db, m_name, m_order + 1, m_order < 0 ? std::string() : m_orderKey,
+                                               m_order < 0 ? std::string() : m_orderCollation);
 }
 
 std::vector<std::string> PostgresTable::place() const { return {"Server: " + m_server, "Table: " + m_qualified}; }
@@ -194,9 +225,11 @@ PostgresTable::Place PostgresTable::placeFrom(RowId id, const Seen& seen) const
     return p;
 }
 
-std::optional<PostgresTable::Place> PostgresTable::placeOf(RowId id) const
+std::optional<PostgresTable::Place> PostgresTable::placeOf(RowId id, bool* present) const
 {
-    query("WHERE tess_id = $1", {std::to_string(id)}, Memos::Skip);
+    const bool found = !query("WHERE tess_id = $1", {std::to_string(id)}, Memos::Skip).empty();
+    if (present)
+        *present = found;
     const auto it = m_seen.find(id);
     if (it == m_seen.end())
         return std::nullopt;
@@ -208,6 +241,28 @@ std::int64_t PostgresTable::countBeyond(const Place& place, const char* side) co
     std::vector<std::string> params;
     const std::string condition = beyond(place, side, params);
     return m_db->exec("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
+}
+
+std::int64_t PostgresTable::rowsBefore(const Place& place) const
+{
+    if (m_blocks->available())
+        if (const auto before = m_blocks->rowsBefore({place.key, place.pos, place.id}))
+            return *before;
+    return countBeyond(place, "<");
+}
+
+std::optional<Row> PostgresTable::rowAtIndex(std::int64_t index, Memos memos) const
+{
+    if (!m_blocks->available())
+        return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(index), {}, memos);
+    const auto block = m_blocks->blockAt(index);
+    if (!block)
+        return std::nullopt;
+    std::vector<std::string> params;
+    const PgOrderBlocks::Key& start = block->first;
+    const std::string condition = beyond({start.key, start.pos, start.id}, ">=", params);
+    return one("WHERE " + condition + orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(block->second), params,
+               memos);
 }
 
 std::int64_t PostgresTable::rowCount() const
@@ -285,7 +340,8 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
     std::int64_t dummy = 0;
     std::int64_t& done = moved ? *moved : dummy;
     done = 0;
-    const auto place = placeOf(id);
+    bool present = false;
+    const auto place = placeOf(id, &present);
     if (!place)
         return std::nullopt;
     if (n == 0)
@@ -295,6 +351,23 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
     const std::int64_t distance =
         forward ? n : (n == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -n);
     const char* side = forward ? ">" : "<";
+    if (m_blocks->available() && distance > 2 * PgOrderBlocks::kRows) {
+        // Far: the row number of the place and the row at the number sought.
+        const std::int64_t before = rowsBefore(*place);
+        const std::int64_t remaining = forward ? rowCount() - before - (present ? 1 : 0) : before;
+        if (distance <= remaining) {
+            const std::int64_t index = forward ? before + (present ? 1 : 0) + distance - 1 : before - distance;
+            if (auto row = rowAtIndex(index, memos)) {
+                done = n;
+                return row;
+            }
+        } else {
+            if (remaining <= 0)
+                return read(id, memos);
+            done = forward ? remaining : -remaining;
+            return forward ? last(memos) : first(memos);
+        }
+    }
     {
         std::vector<std::string> params;
         const std::string condition = beyond(*place, side, params);
@@ -334,14 +407,14 @@ std::int64_t PostgresTable::rowNumber(RowId id) const
     const auto place = placeOf(id);
     if (!place)
         return 0;
-    return countBeyond(*place, "<") + 1;
+    return rowsBefore(*place) + 1;
 }
 
 std::optional<Row> PostgresTable::rowAt(std::int64_t number, Memos memos) const
 {
     if (number < 1)
         return std::nullopt;
-    return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(number - 1), {}, memos);
+    return rowAtIndex(number - 1, memos);
 }
 
 std::optional<RowId> PostgresTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
@@ -418,6 +491,7 @@ void PostgresTable::setOrder(const std::string& indexName)
         m_order = -1;
         m_orderName.clear();
         m_orderKey.clear();
+        readBlocks();
         return;
     }
     for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
@@ -430,6 +504,7 @@ void PostgresTable::setOrder(const std::string& indexName)
         m_orderName = index.name;
         m_orderKey = PgLayout::keyExpression(m_schema, index);
         m_orderCollation = PgLayout::collationName(localeOf(m_schema), index.caseInsensitive);
+        readBlocks();
         return;
     }
     fail(code::IndexNotFound, "Index '" + indexName + "' not found");

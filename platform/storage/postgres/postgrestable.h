@@ -5,8 +5,11 @@
 // another program's changes are seen at the next call. Moves, row numbers
 // and seeks are keyset queries on the current order's server index (its
 // key, the row's place in stored order, its id): none reads the rows
-// before or after the ones it gives, only a row number counts index
-// entries. Every write is one transaction (or a savepoint inside grouped
+// before or after the ones it gives. A row number, the row at a number and
+// a long skip sum the counts of the order's blocks (PgOrderBlocks) and
+// count the index entries inside one; a table made before the blocks gets
+// them at its first opening for writing, and until then (or read only)
+// they count the index entries before the row. Every write is one transaction (or a savepoint inside grouped
 // writes).
 //
 // Row locks are the session's advisory locks on the server: held by this
@@ -29,6 +32,7 @@ namespace storage {
 
 class Collation;
 class PgConnection;
+class PgOrderBlocks;
 class PgResult;
 
 class PostgresTable : public Table {
@@ -97,9 +101,19 @@ private:
     std::optional<Row> one(const std::string& tail, const std::vector<std::string>& params, Memos memos) const;
     // A row's place; for a row gone since it was read, the place it had
     // (nullopt when it was never seen).
-    std::optional<Place> placeOf(RowId id) const;
+    // `present`, when given, says whether the row is still there.
+    std::optional<Place> placeOf(RowId id, bool* present = nullptr) const;
     Place placeFrom(RowId id, const Seen& seen) const;
     std::int64_t countBeyond(const Place& place, const char* side) const;
+    // How many rows lie before `place` in the current order.
+    std::int64_t rowsBefore(const Place& place) const;
+    // The row with `index` rows before it in the current order, through the
+    // blocks (nullopt past the end).
+    std::optional<Row> rowAtIndex(std::int64_t index, Memos memos) const;
+    // Gives a table made before the blocks its blocks, when this person
+    // may make them.
+    void addBlocks();
+    void readBlocks();
     void refuseWhenReadOnly() const;
     void checkValues(const std::vector<Value>& values) const;
     // The row's lock for the length of the caller's transaction, unless
@@ -127,6 +141,7 @@ private:
     std::string m_orderKey;        // the key expression of the index order
     std::string m_orderCollation;  // and its collation
     std::unique_ptr<Collation> m_caseInsensitive, m_caseSensitive;  // for locate
+    std::unique_ptr<PgOrderBlocks> m_blocks;                          // of the current order
     std::set<RowId> m_held;
     bool m_grouped = false;
     std::uint64_t m_groupConnection = 0;
