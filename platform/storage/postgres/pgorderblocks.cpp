@@ -5,6 +5,7 @@
 #include "platform/storage/postgres/pglayout.h"
 #include "platform/storage/postgres/pgresult.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace storage {
@@ -301,7 +302,7 @@ std::vector<std::string> PgOrderBlocks::problems(PgConnection& db, const std::st
 
 PgOrderBlocks::PgOrderBlocks(PgConnection& db, const std::string& table, int position, std::string keyExpression,
                              std::string collation)
-    : m_db(db), m_qualified(PgLayout::qualified(table)), m_keyExpression(std::move(keyExpression)),
+    : m_db(db), m_table(table), m_qualified(PgLayout::qualified(table)), m_keyExpression(std::move(keyExpression)),
       m_collation(std::move(collation))
 {
     if (!registryExists(db))
@@ -329,7 +330,7 @@ std::optional<std::int64_t> PgOrderBlocks::rowsBefore(const Key& key) const
     // The block holding the key, the rows of the blocks before it, and the
     // index entries of the block before the key.
     const PgResult r = m_db.exec(
-        "SELECT (SELECT coalesce(sum(x.rows), 0) FROM " + m_blocks + " AS x WHERE (" + xList + ") < (" +
+        "SELECT (SELECT coalesce(sum(x.rows::integer), 0) FROM " + m_blocks + " AS x WHERE (" + xList + ") < (" +
                   blockList + ")) + (SELECT count(*) FROM " + m_qualified + " WHERE (" + rowList + ") >= (" +
                   blockList + ") AND (" + rowList + ") < (" + given + ")) FROM (SELECT key, pos, id FROM " +
                   m_blocks + " AS b WHERE (" + blockList + ") <= (" + given +
@@ -340,17 +341,41 @@ std::optional<std::int64_t> PgOrderBlocks::rowsBefore(const Key& key) const
     return r.integer(0, 0);
 }
 
-std::optional<std::pair<PgOrderBlocks::Key, std::int64_t>> PgOrderBlocks::blockAt(std::int64_t index) const
+void PgOrderBlocks::readAll() const
 {
-    const PgResult r = m_db.exec("SELECT key, pos::text, id, $1::bigint - before FROM (SELECT key, pos, id, rows,"
-                                 " sum(rows) OVER (ORDER BY key, pos, id) - rows AS before FROM " +
-                                     m_blocks +
-                                     ") AS b WHERE before <= $1::bigint AND before + rows > $1::bigint"
-                                     " ORDER BY key, pos, id LIMIT 1",
-                                 {std::to_string(index)});
-    if (r.rows() == 0)
-        return std::nullopt;
-    return std::make_pair(Key{r.text(0, 0), r.text(0, 1), r.integer(0, 2)}, r.integer(0, 3));
+    const PgResult r = m_db.exec("SELECT (SELECT version FROM " + std::string(PgLayout::kSchema) +
+                                     ".tess_tables WHERE name = $1)::text, b.key, b.pos::text, b.id, b.rows FROM " +
+                                     m_blocks + " AS b ORDER BY b.key, b.pos, b.id",
+                                 {m_table});
+    m_starts.clear();
+    m_before.clear();
+    m_rows.clear();
+    m_version = r.rows() ? r.text(0, 0) : std::string();
+    std::int64_t before = 0;
+    for (int i = 0; i < r.rows(); ++i) {
+        m_starts.push_back({r.text(i, 1), r.text(i, 2), r.integer(i, 3)});
+        m_before.push_back(before);
+        m_rows.push_back(r.integer(i, 4));
+        before += m_rows.back();
+    }
+}
+
+std::optional<PgOrderBlocks::Spot> PgOrderBlocks::blockAt(std::int64_t index, bool reread) const
+{
+    if (reread || m_starts.empty())
+        readAll();
+    // The last block that starts at or before the index and holds rows.
+    auto it = std::upper_bound(m_before.begin(), m_before.end(), index);
+    while (it != m_before.begin()) {
+        --it;
+        const std::size_t n = std::size_t(it - m_before.begin());
+        if (m_rows[n] <= 0)
+            continue;
+        if (index >= m_before[n] + m_rows[n])
+            return std::nullopt;
+        return Spot{m_starts[n], index - m_before[n], m_version};
+    }
+    return std::nullopt;
 }
 
 }  // namespace storage

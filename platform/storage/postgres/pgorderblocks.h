@@ -75,17 +75,32 @@ public:
     // How many rows lie before `key` in the order; nullopt when the
     // blocks have no block for it (gone under the reader).
     std::optional<std::int64_t> rowsBefore(const Key& key) const;
-    // The start of the block holding the row with `index` rows before it,
-    // and how many rows of the block lie before that row; nullopt past the
-    // end.
-    std::optional<std::pair<Key, std::int64_t>> blockAt(std::int64_t index) const;
+    // Where the row with `index` rows before it lies: the start of its
+    // block, how many rows of the block lie before it, and the table's
+    // version (tess_tables.version) the blocks were read at; nullopt past
+    // the end. The blocks are read once and kept while the version stays:
+    // a caller that finds the version moved asks again with `reread`.
+    struct Spot {
+        Key start;
+        std::int64_t offset = 0;
+        std::string version;
+    };
+    std::optional<Spot> blockAt(std::int64_t index, bool reread) const;
 
 private:
+    void readAll() const;
+
     PgConnection& m_db;
+    std::string m_table;
     std::string m_qualified;
     std::string m_blocks;  // qualified, empty without blocks
     std::string m_keyExpression;
     std::string m_collation;
+    // The blocks as last read: their starts, the rows before each, their
+    // rows, and the version they were read at.
+    mutable std::vector<Key> m_starts;
+    mutable std::vector<std::int64_t> m_before, m_rows;
+    mutable std::string m_version;
 };
 
 }  // namespace storage

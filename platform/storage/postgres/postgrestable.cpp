@@ -255,14 +255,28 @@ std::optional<Row> PostgresTable::rowAtIndex(std::int64_t index, Memos memos) co
 {
     if (!m_blocks->available())
         return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(index), {}, memos);
-    const auto block = m_blocks->blockAt(index);
-    if (!block)
-        return std::nullopt;
-    std::vector<std::string> params;
-    const PgOrderBlocks::Key& start = block->first;
-    const std::string condition = beyond({start.key, start.pos, start.id}, ">=", params);
-    return one("WHERE " + condition + orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(block->second), params,
-               memos);
+    // The blocks as this opening last read them, checked by the table's
+    // version in the same statement as the row; read again once when
+    // another write moved it.
+    for (const bool reread : {false, true}) {
+        const auto spot = m_blocks->blockAt(index, reread);
+        if (!spot) {
+            if (reread)
+                return std::nullopt;
+            continue;
+        }
+        std::vector<std::string> params;
+        const PgOrderBlocks::Key& start = spot->start;
+        const std::string condition = beyond({start.key, start.pos, start.id}, ">=", params);
+        const std::string table = bound(params, m_name);
+        const std::string version = bound(params, spot->version);
+        if (auto row = one("WHERE " + condition + " AND (SELECT version FROM " + std::string(PgLayout::kSchema) +
+                               ".tess_tables WHERE name = " + table + ") = " + version + "::bigint" + orderBy(false) +
+                               " LIMIT 1 OFFSET " + std::to_string(spot->offset),
+                           params, memos))
+            return row;
+    }
+    return std::nullopt;
 }
 
 std::int64_t PostgresTable::rowCount() const

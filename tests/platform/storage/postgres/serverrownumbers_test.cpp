@@ -144,6 +144,11 @@ TEST_F(ServerRowNumbersTest, CountsFollowWhatAnotherClientWritesInSql)
         table->insert(first, {"Beto " + std::to_string(n), "Ana", "x"});
     table->remove(table->last(Memos::Skip)->id);
     expectRowNumbersRight(*table);
+    // What this opening read of the counts goes stale with another's write.
+    table->setOrder("");
+    const RowId fifth = table->rowAt(5, Memos::Skip)->id;
+    db.sql("INSERT INTO " + kTable + "(tess_pos, \"Titulo\", \"Texto\") VALUES (-100, 'Primeiro', 'x')");
+    EXPECT_EQ(table->rowAt(6, Memos::Skip)->id, fifth);
     db.sql("TRUNCATE " + kTable);
     insertBySql(1, 100);
     expectRowNumbersRight(*table);
