@@ -22,7 +22,7 @@ namespace storage {
 
 // Raised whenever storage.h's classes change in a way that breaks a library
 // built before the change.
-constexpr std::uint32_t kEngineInterfaceVersion = 6;
+constexpr std::uint32_t kEngineInterfaceVersion = 7;
 
 }  // namespace storage
 

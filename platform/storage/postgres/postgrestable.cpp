@@ -1,14 +1,15 @@
 #include "platform/storage/postgres/postgrestable.h"
 
 #include "platform/storage/common/collation.h"
+#include "platform/storage/common/idorder.h"
 #include "platform/storage/common/rowvalues.h"
 #include "platform/storage/common/schemarules.h"
+#include "platform/storage/common/skiptarget.h"
 #include "platform/storage/postgres/pgconnection.h"
 #include "platform/storage/postgres/pglayout.h"
 #include "platform/storage/postgres/pgorderblocks.h"
 #include "platform/storage/postgres/pgresult.h"
 
-#include <limits>
 
 namespace storage {
 
@@ -27,6 +28,15 @@ std::string bound(std::vector<std::string>& params, std::string value)
 {
     params.push_back(std::move(value));
     return "$" + std::to_string(params.size());
+}
+
+// Ids as one parameter, an array: {1,2,3}.
+std::string idArray(const std::vector<RowId>& ids)
+{
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        array += (i ? "," : "") + std::to_string(ids[i]);
+    return array + "}";
 }
 
 std::vector<PgConnection::Param> asParams(const std::vector<std::string>& params)
@@ -306,19 +316,7 @@ std::vector<Row> PostgresTable::readRows(const std::vector<RowId>& ids, Memos me
 {
     if (ids.empty())
         return {};
-    std::string array = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        array += (i ? "," : "") + std::to_string(ids[i]);
-    array += "}";
-    std::map<RowId, Row> found;
-    for (Row& row : query("WHERE tess_id = ANY($1::bigint[])", {array}, memos))
-        found.emplace(row.id, std::move(row));
-    std::vector<Row> out;
-    out.reserve(found.size());
-    for (RowId id : ids)
-        if (const auto it = found.find(id); it != found.end())
-            out.push_back(it->second);
-    return out;
+    return IdOrder::rows(ids, query("WHERE tess_id = ANY($1::bigint[])", {idArray(ids)}, memos));
 }
 
 Row PostgresTable::require(RowId id, Memos memos) const
@@ -361,25 +359,16 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
     if (n == 0)
         return read(id, memos);
     const bool forward = n > 0;
-    // |n| without overflow for the most negative n.
-    const std::int64_t distance =
-        forward ? n : (n == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -n);
+    const std::int64_t distance = SkipTarget::distance(n);
     const char* side = forward ? ">" : "<";
     if (m_blocks->available() && distance > 2 * PgOrderBlocks::kRows) {
         // Far: the row number of the place and the row at the number sought.
-        const std::int64_t before = rowsBefore(*place);
-        const std::int64_t remaining = forward ? rowCount() - before - (present ? 1 : 0) : before;
-        if (distance <= remaining) {
-            const std::int64_t index = forward ? before + (present ? 1 : 0) + distance - 1 : before - distance;
-            if (auto row = rowAtIndex(index, memos)) {
-                done = n;
-                return row;
-            }
-        } else {
-            if (remaining <= 0)
-                return read(id, memos);
-            done = forward ? remaining : -remaining;
-            return forward ? last(memos) : first(memos);
+        const auto target = SkipTarget::byNumbers(rowCount(), rowsBefore(*place), present, n);
+        if (!target)
+            return read(id, memos);
+        if (auto row = rowAtIndex(target->index, memos)) {
+            done = target->moved;
+            return row;
         }
     }
     {
@@ -402,18 +391,26 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
 
 std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
 {
+    return valueSizes({id}, field).front();
+}
+
+std::vector<std::optional<std::int64_t>> PostgresTable::valueSizes(const std::vector<RowId>& ids, int field) const
+{
     if (field < 0 || std::size_t(field) >= m_schema.fields.size())
         fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
     // octet_length of a value kept apart (TOAST) reads its header, not the
     // value; an integer's size is that of its decimal text.
     const FieldDef& def = m_schema.fields[std::size_t(field)];
     const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
-    const PgResult r = m_db->exec("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
-                                      " WHERE tess_id = $1",
-                                  {std::to_string(id)});
-    if (r.rows() == 0)
-        return std::nullopt;
-    return r.integer(0, 0);
+    if (ids.empty())
+        return {};
+    const PgResult r = m_db->exec("SELECT tess_id, coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+                                      " WHERE tess_id = ANY($1::bigint[])",
+                                  {idArray(ids)});
+    std::map<RowId, std::int64_t> found;
+    for (int i = 0; i < r.rows(); ++i)
+        found.emplace(r.integer(i, 0), r.integer(i, 1));
+    return IdOrder::values(ids, found);
 }
 
 std::int64_t PostgresTable::rowNumber(RowId id) const

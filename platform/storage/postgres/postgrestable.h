@@ -57,6 +57,7 @@ public:
     std::vector<Row> before(RowId id, int count, Memos memos) const override;
     std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
     std::optional<std::int64_t> valueSize(RowId id, int field) const override;
+    std::vector<std::optional<std::int64_t>> valueSizes(const std::vector<RowId>& ids, int field) const override;
     std::int64_t rowNumber(RowId id) const override;
     std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
     std::optional<RowId> locate(const std::vector<int>& fields, const std::vector<std::string>& values,
