@@ -55,8 +55,6 @@ std::string sqlText(const std::string& text)
     return out + "'";
 }
 
-std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
-std::string titleOf(int i) { return "T\xC3\xADtulo " + std::to_string(i); }
 
 // A server library of each size, each a database of the benchmark's server
 // with the program's texts table; an engine configuration for each, whose
@@ -72,7 +70,8 @@ public:
             m_configs[rows] = config;
             use(rows);
             storage::Engine::instance().createTable("Tessalind", kTable, TextsTable::schema());
-            // About 470 bytes of rich text a text, as bench_table's.
+            // The texts of cursorbench::titleOf and authorOf, with about 470
+            // bytes of rich text each, as bench_table's.
             const std::string rtf =
                 "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss MS Sans Serif;}}\\f0\\fs24 " +
                 std::string(390, 'x') + "\\par\n}";
@@ -132,37 +131,28 @@ void openFirst(benchmark::State& state) { opening(state, {}); }
 void last(benchmark::State& state) { cursorbench::firstLast(state, cursor(state)); }
 void moveBy10(benchmark::State& state) { cursorbench::movingBy10(state, cursor(state)); }
 
-void recNoAtLast(benchmark::State& state)
-{
-    TwwTable* table = cursor(state);
-    table->Last();
-    cursorbench::recNo(state, table);
-}
+void recNoAtLast(benchmark::State& state) { cursorbench::recNo(state, cursor(state)); }
 
 void thumbJump(benchmark::State& state) { cursorbench::thumbJump(state, cursor(state), int(state.range(0))); }
 
-void seeking(benchmark::State& state, TwwTable* table, std::string (*keyOf)(int))
-{
-    const int rows = int(state.range(0));
-    cursorbench::seeking(state, table, keyOf(rows / 2), keyOf(rows / 10));
-}
 
 void openByAuthor(benchmark::State& state) { opening(state, QStringLiteral("Autor")); }
 void firstLastByAuthor(benchmark::State& state) { cursorbench::firstLast(state, byAuthor(state)); }
 void moveBy10ByAuthor(benchmark::State& state) { cursorbench::movingBy10(state, byAuthor(state)); }
-void seekByAuthor(benchmark::State& state) { seeking(state, byAuthor(state), authorOf); }
+void seekByAuthor(benchmark::State& state)
+{
+    cursorbench::seeking(state, byAuthor(state), int(state.range(0)), cursorbench::authorOf);
+}
 void scrollByAuthor(benchmark::State& state) { cursorbench::scrolling(state, byAuthor(state)); }
 
-void recNoByAuthor(benchmark::State& state)
-{
-    TwwTable* table = byAuthor(state);
-    table->setRecNo(int(state.range(0)) / 2);
-    cursorbench::recNo(state, table);
-}
+void recNoByAuthor(benchmark::State& state) { cursorbench::recNo(state, byAuthor(state), int(state.range(0)) / 2); }
 
 void openByTitle(benchmark::State& state) { opening(state, QStringLiteral("Titulo")); }
 void moveBy10ByTitle(benchmark::State& state) { cursorbench::movingBy10(state, byTitle(state)); }
-void seekByTitle(benchmark::State& state) { seeking(state, byTitle(state), titleOf); }
+void seekByTitle(benchmark::State& state)
+{
+    cursorbench::seeking(state, byTitle(state), int(state.range(0)), cursorbench::titleOf);
+}
 
 void registerWindow(benchmark::State& state)
 {

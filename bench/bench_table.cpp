@@ -85,9 +85,8 @@ std::string richText(int bytes)
     return head + std::string(std::size_t(std::max<int>(1, bytes - int(head.size() + tail.size()))), 'x') + tail;
 }
 
-// Authors repeat, as in a real library: two texts each.
-std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
-std::string titleOf(int i) { return "T\xC3\xADtulo " + std::to_string(i); }
+using cursorbench::authorOf;
+using cursorbench::titleOf;
 
 class Tables {
 public:
@@ -170,8 +169,7 @@ void openByTitle(benchmark::State& state) { openOrdered(state, QStringLiteral("T
 
 void seeking(benchmark::State& state, TwwTable* table, std::string (*keyOf)(int))
 {
-    const int rows = int(state.range(0));
-    cursorbench::seeking(state, table, keyOf(rows / 2), keyOf(rows / 10));
+    cursorbench::seeking(state, table, int(state.range(0)), keyOf);
 }
 
 // The titles are accented ("Título 17"): their keys are the collation's.
@@ -184,12 +182,7 @@ void seekByAuthor(benchmark::State& state) { seeking(state, byAuthor(state), aut
 
 void scrollByAuthor(benchmark::State& state) { cursorbench::scrolling(state, byAuthor(state)); }
 
-void recNoByAuthor(benchmark::State& state)
-{
-    TwwTable* table = byAuthor(state);
-    table->setRecNo(int(state.range(0)) / 2);
-    cursorbench::recNo(state, table);
-}
+void recNoByAuthor(benchmark::State& state) { cursorbench::recNo(state, byAuthor(state), int(state.range(0)) / 2); }
 
 void openFirst(benchmark::State& state)
 {
@@ -199,12 +192,7 @@ void openFirst(benchmark::State& state)
 void last(benchmark::State& state) { cursorbench::firstLast(state, cursor(state)); }
 void moveBy10(benchmark::State& state) { cursorbench::movingBy10(state, cursor(state)); }
 
-void recNoAtLast(benchmark::State& state)
-{
-    TwwTable* table = cursor(state);
-    table->Last();
-    cursorbench::recNo(state, table);
-}
+void recNoAtLast(benchmark::State& state) { cursorbench::recNo(state, cursor(state)); }
 
 void thumbJump(benchmark::State& state) { cursorbench::thumbJump(state, cursor(state), int(state.range(0))); }
 

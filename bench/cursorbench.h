@@ -16,6 +16,11 @@
 
 namespace cursorbench {
 
+// The texts both benchmarks fill their tables with: accented titles, and
+// authors that repeat, as in a real library, two texts each.
+inline std::string titleOf(int i) { return "T\xC3\xADtulo " + std::to_string(i); }
+inline std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
+
 // Opening a cursor on the first row, in the order of `index` (stored order
 // when empty).
 inline void open(benchmark::State& state, const QString& alias, const std::string& table, const QString& index = {})
@@ -49,10 +54,14 @@ inline void movingBy10(benchmark::State& state, TwwTable* table)
     }
 }
 
-// The row number of the row the cursor is on, asked again and again (the
-// grid shows it after every jump).
-inline void recNo(benchmark::State& state, TwwTable* table)
+// The row number of row `number` (the last row when 0), asked again and
+// again: the grid shows it after every jump.
+inline void recNo(benchmark::State& state, TwwTable* table, int number = 0)
 {
+    if (number > 0)
+        table->setRecNo(number);
+    else
+        table->Last();
     for (auto _ : state)
         benchmark::DoNotOptimize(table->RecNo());
 }
@@ -68,11 +77,12 @@ inline void thumbJump(benchmark::State& state, TwwTable* table, int rows)
     }
 }
 
-// The key of a row in the middle, then of one near the start, by turns.
-inline void seeking(benchmark::State& state, TwwTable* table, const std::string& middleKey, const std::string& earlyKey)
+// The key of a row in the middle of `rows`, then of one near the start,
+// by turns.
+inline void seeking(benchmark::State& state, TwwTable* table, int rows, std::string (*keyOf)(int))
 {
-    const QString middle = QString::fromStdString(middleKey);
-    const QString early = QString::fromStdString(earlyKey);
+    const QString middle = QString::fromStdString(keyOf(rows / 2));
+    const QString early = QString::fromStdString(keyOf(rows / 10));
     bool late = false;
     for (auto _ : state) {
         late = !late;
