@@ -207,6 +207,16 @@ TEST_F(ServerRowNumbersTest, ATableMadeBeforeTheCountsIsCountedReadOnlyAndGetsTh
     auto table = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
     EXPECT_EQ(db.sql("SELECT count(*) FROM tessalind.tess_orders"), "3\n");
     expectRowNumbersRight(*table);
+    // From then on an editor's writes keep them (the triggers write the
+    // blocks with their maker's rights), and a reader reads them.
+    {
+        auto editor = engine().openTable("Editor", "T.DB", OpenMode::ReadWrite);
+        for (int n = 0; n < 30; ++n)
+            editor->insert(std::nullopt, {"Aab " + std::to_string(n), std::nullopt, "x"});
+        editor->remove(editor->last(Memos::Skip)->id);
+        auto readOnly = engine().openTable("Leitor", "T.DB", OpenMode::ReadOnly);
+        expectRowNumbersRight(*readOnly);
+    }
     db.sql("DROP OWNED BY " + reader + "; DROP ROLE " + reader + "; DROP OWNED BY " + writer + "; DROP ROLE " + writer);
 }
 
