@@ -27,11 +27,11 @@
 //
 // So the rows before a row cost a sum over the blocks before it and a count
 // of the index entries inside one block, whatever the size of the table;
-// the row at a number, the same.
+// the row at a number, a search in the blocks as an opening last read them
+// (good while the table's version stays) and a walk inside one block.
 #include "platform/storage/common/storage.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
