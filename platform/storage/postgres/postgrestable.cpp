@@ -263,11 +263,13 @@ std::int64_t PostgresTable::rowsBefore(const Place& place) const
 
 std::optional<Row> PostgresTable::rowAtIndex(std::int64_t index, Memos memos) const
 {
+    // Past the index entries before it, counted.
+    const auto counted = [&] { return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(index), {}, memos); };
     if (!m_blocks->available())
-        return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(index), {}, memos);
+        return counted();
     // The blocks as this opening last read them, checked by the table's
     // version in the same statement as the row; read again once when
-    // another write moved it.
+    // another write moved it, and counted past when writes keep moving it.
     for (const bool reread : {false, true}) {
         const auto spot = m_blocks->blockAt(index, reread);
         if (!spot) {
@@ -286,7 +288,7 @@ std::optional<Row> PostgresTable::rowAtIndex(std::int64_t index, Memos memos) co
                            params, memos))
             return row;
     }
-    return std::nullopt;
+    return counted();
 }
 
 std::int64_t PostgresTable::rowCount() const
