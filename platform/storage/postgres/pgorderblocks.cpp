@@ -19,7 +19,7 @@ namespace {
 // statement wrote (the transition tables tess_old and tess_new are seen
 // only by the trigger's own statements, so it counts them itself).
 // Everything runs with its maker's rights: writers need no right on the
-// blocks.
+// blocks. Nobody else may call tess_blocks_balance, which writes them.
 const char* const kFunctions[] = {
     R"SQL(
 CREATE OR REPLACE FUNCTION tessalind.tess_order_list(alias text, field text, coll text) RETURNS text
@@ -31,7 +31,7 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $f$
 $f$)SQL",
     R"SQL(
 CREATE OR REPLACE FUNCTION tessalind.tess_blocks_balance(
-  target text, blocks text, field text, coll text) RETURNS void
+  target regclass, blocks text, field text, coll text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $f$
 DECLARE
   k constant bigint := %ROWS%;
@@ -90,7 +90,7 @@ CREATE OR REPLACE FUNCTION tessalind.tess_blocks_kept() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $f$
 DECLARE
   o record;
-  target text := format('%I.%I', TG_TABLE_SCHEMA, TG_TABLE_NAME);
+  target regclass := TG_RELID::regclass;
   sources text[];
   signs int[];
   blocklist text;
@@ -148,6 +148,8 @@ void makeFunctions(PgConnection& db)
             sql.replace(at, mark.size(), std::to_string(PgOrderBlocks::kRows));
         db.exec(sql);
     }
+    db.exec("REVOKE ALL ON FUNCTION " + std::string(PgLayout::kSchema) +
+            ".tess_blocks_balance(regclass, text, text, text) FROM PUBLIC");
 }
 
 bool registryExists(PgConnection& db)

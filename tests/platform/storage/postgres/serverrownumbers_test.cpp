@@ -217,6 +217,12 @@ TEST_F(ServerRowNumbersTest, ATableMadeBeforeTheCountsIsCountedReadOnlyAndGetsTh
         auto readOnly = engine().openTable("Leitor", "T.DB", OpenMode::ReadOnly);
         expectRowNumbersRight(*readOnly);
     }
+    // Only the triggers write the blocks with their maker's rights.
+    const std::string balance = "SELECT tessalind.tess_blocks_balance('" + kTable +
+                                "', blocks, field, key_collation) FROM tessalind.tess_orders WHERE position = 1";
+    EXPECT_NO_THROW(db.sql(balance));
+    for (const std::string& role : {reader, writer})
+        EXPECT_THROW(db.sql(balance, role), std::runtime_error) << role;
     db.sql("DROP OWNED BY " + reader + "; DROP ROLE " + reader + "; DROP OWNED BY " + writer + "; DROP ROLE " + writer);
 }
 
