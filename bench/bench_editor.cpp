@@ -13,6 +13,7 @@
 #include "bench/benchalias.h"
 #include "bench/formatteddocument.h"
 #include "bench/ratioreporter.h"
+#include "bench/registerwindow.h"
 #include "dataset/wwdatasource.h"
 #include "dataset/wwtable.h"
 #include "library/cadmemoria.h"
@@ -112,38 +113,10 @@ void editorRoundTrip(benchmark::State& state)
     reg.table->Cancel();
 }
 
-// Notes the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void registerWindow(benchmark::State& state)
 {
     library();
-    for (auto _ : state) {
-        auto window = std::make_unique<TCadMemoria>(nullptr);
-        PaintWatch watch;
-        window->controls()->EditaTexto->viewport()->installEventFilter(&watch);
-        window->show();
-        for (int i = 0; i < 100 && !watch.painted; ++i)
-            QApplication::processEvents();
-        if (!watch.painted || window->controls()->EditaTexto->selLength() == 0) {
-            state.SkipWithError("the register window did not show its text selected");
-            break;
-        }
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
-    }
+    registerwindow::opening(state);
 }
 
 // Reading the RTF once into a shown control of `size`: one that holds the

@@ -31,6 +31,7 @@
 // memory when the machine has it, where making them durable is cheap; the
 // reads measured are the same wherever the file lies.
 #include "bench/benchalias.h"
+#include "bench/cursorbench.h"
 #include "bench/ratioreporter.h"
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
@@ -84,9 +85,8 @@ std::string richText(int bytes)
     return head + std::string(std::size_t(std::max<int>(1, bytes - int(head.size() + tail.size()))), 'x') + tail;
 }
 
-// Authors repeat, as in a real library: two texts each.
-std::string authorOf(int i) { return "Autor " + std::to_string(i / 2); }
-std::string titleOf(int i) { return "T\xC3\xADtulo " + std::to_string(i); }
+using cursorbench::authorOf;
+using cursorbench::titleOf;
 
 class Tables {
 public:
@@ -161,126 +161,40 @@ TwwTable* byTitle(const benchmark::State& state) { return byIndex(state, QString
 
 void openOrdered(benchmark::State& state, const QString& index)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        QObject owner;
-        TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows, state.range(1) != 0)));
-        table->setIndexName(index);
-        table->Open();
-        benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
-    }
+    cursorbench::open(state, QStringLiteral("Bench"), tableName(int(state.range(0)), state.range(1) != 0), index);
 }
 
 void openByAuthor(benchmark::State& state) { openOrdered(state, QStringLiteral("Autor")); }
 void openByTitle(benchmark::State& state) { openOrdered(state, QStringLiteral("Titulo")); }
 
-// MoveBy(10) again and again, from the first row, back to it at the end.
-void movingBy10(benchmark::State& state, TwwTable* table)
-{
-    table->First();
-    for (auto _ : state) {
-        if (table->MoveBy(10) < 10)
-            table->First();
-    }
-}
-
-// The key of a row in the middle, then of one near the start, by turns.
 void seeking(benchmark::State& state, TwwTable* table, std::string (*keyOf)(int))
 {
-    const int rows = int(state.range(0));
-    const QString middle = QString::fromStdString(keyOf(rows / 2));
-    const QString early = QString::fromStdString(keyOf(rows / 10));
-    bool late = false;
-    for (auto _ : state) {
-        late = !late;
-        if (!table->FindNearest(late ? middle : early))
-            state.SkipWithError("not found");
-    }
+    cursorbench::seeking(state, table, int(state.range(0)), keyOf);
 }
 
 // The titles are accented ("Título 17"): their keys are the collation's.
-void moveBy10ByTitle(benchmark::State& state) { movingBy10(state, byTitle(state)); }
+void moveBy10ByTitle(benchmark::State& state) { cursorbench::movingBy10(state, byTitle(state)); }
 void seekByTitle(benchmark::State& state) { seeking(state, byTitle(state), titleOf); }
 
-void firstLastByAuthor(benchmark::State& state)
-{
-    TwwTable* table = byAuthor(state);
-    for (auto _ : state) {
-        table->Last();
-        table->First();
-    }
-}
-
-void moveBy10ByAuthor(benchmark::State& state) { movingBy10(state, byAuthor(state)); }
+void firstLastByAuthor(benchmark::State& state) { cursorbench::firstLast(state, byAuthor(state)); }
+void moveBy10ByAuthor(benchmark::State& state) { cursorbench::movingBy10(state, byAuthor(state)); }
 void seekByAuthor(benchmark::State& state) { seeking(state, byAuthor(state), authorOf); }
 
-// The grid's scroll: one row on with a window of 25 rows shown.
-void scrollByAuthor(benchmark::State& state)
-{
-    TwwTable* table = byAuthor(state);
-    table->setBufferCount(25);
-    table->First();
-    for (auto _ : state) {
-        if (table->MoveBy(1) < 1)
-            table->First();
-    }
-    table->setBufferCount(1);
-}
+void scrollByAuthor(benchmark::State& state) { cursorbench::scrolling(state, byAuthor(state)); }
 
-void recNoByAuthor(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    TwwTable* table = byAuthor(state);
-    table->setRecNo(rows / 2);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table->RecNo());
-}
+void recNoByAuthor(benchmark::State& state) { cursorbench::recNo(state, byAuthor(state), int(state.range(0)) / 2); }
 
 void openFirst(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    for (auto _ : state) {
-        QObject owner;
-        TwwTable* table = TextsTable::make(&owner, QStringLiteral("TabMemoria"), QStringLiteral("Bench"),
-                                           QString::fromStdString(tableName(rows, state.range(1) != 0)));
-        table->Open();
-        benchmark::DoNotOptimize(table->FieldByName(QStringLiteral("Titulo"))->AsString());
-    }
+    cursorbench::open(state, QStringLiteral("Bench"), tableName(int(state.range(0)), state.range(1) != 0));
 }
 
-void last(benchmark::State& state)
-{
-    TwwTable* table = cursor(state);
-    for (auto _ : state) {
-        table->First();
-        table->Last();
-    }
-}
+void last(benchmark::State& state) { cursorbench::firstLast(state, cursor(state)); }
+void moveBy10(benchmark::State& state) { cursorbench::movingBy10(state, cursor(state)); }
 
-void moveBy10(benchmark::State& state) { movingBy10(state, cursor(state)); }
+void recNoAtLast(benchmark::State& state) { cursorbench::recNo(state, cursor(state)); }
 
-// The grid shows the row number of its current row after every jump.
-void recNoAtLast(benchmark::State& state)
-{
-    TwwTable* table = cursor(state);
-    table->Last();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(table->RecNo());
-}
-
-// Dragging the grid's thumb sets the row number; each jump here goes to
-// another place, near the end and near the start by turns.
-void thumbJump(benchmark::State& state)
-{
-    const int rows = int(state.range(0));
-    TwwTable* table = cursor(state);
-    bool late = false;
-    for (auto _ : state) {
-        late = !late;
-        table->setRecNo(late ? rows - rows / 10 : rows / 10);
-    }
-}
+void thumbJump(benchmark::State& state) { cursorbench::thumbJump(state, cursor(state), int(state.range(0))); }
 
 // The first line of a text in the middle of the table.
 void locateFirstLine(benchmark::State& state)

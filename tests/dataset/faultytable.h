@@ -59,6 +59,11 @@ public:
     {
         return reading(), m_table->valueSize(id, field);
     }
+    std::vector<std::optional<std::int64_t>> valueSizes(const std::vector<storage::RowId>& ids,
+                                                        int field) const override
+    {
+        return reading(), m_table->valueSizes(ids, field);
+    }
     std::int64_t rowNumber(storage::RowId id) const override { return reading(), m_table->rowNumber(id); }
     std::optional<storage::Row> rowAt(std::int64_t number, storage::Memos memos) const override
     {

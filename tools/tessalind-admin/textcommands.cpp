@@ -18,6 +18,7 @@
 #include <QObject>
 
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -66,26 +67,35 @@ const AdminCommand textList{
         if (index)
             table->setOrder(*index);
         std::int64_t number = 0;
-        const auto print = [&](const storage::Row& row) {
-            std::cout << ++number;
-            for (std::size_t f = 0; f < columns.size(); ++f) {
+        // A batch of rows at a time, the memos' sizes of the batch asked at once.
+        const auto print = [&](const std::vector<storage::Row>& rows) {
+            std::vector<storage::RowId> ids;
+            for (const storage::Row& row : rows)
+                ids.push_back(row.id);
+            std::map<std::size_t, std::vector<std::optional<std::int64_t>>> sizes;
+            for (std::size_t f = 0; f < columns.size(); ++f)
                 if (qobject_cast<const TMemoField*>(fields->Fields()[f]))
-                    std::cout << '\t' << table->valueSize(row.id, columns[f]).value_or(0);
-                else
-                    std::cout << '\t' << oneLine(row.values[std::size_t(columns[f])].value_or(std::string()));
+                    sizes[f] = table->valueSizes(ids, columns[f]);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                std::cout << ++number;
+                for (std::size_t f = 0; f < columns.size(); ++f) {
+                    if (const auto it = sizes.find(f); it != sizes.end())
+                        std::cout << '\t' << it->second[r].value_or(0);
+                    else
+                        std::cout << '\t' << oneLine(rows[r].values[std::size_t(columns[f])].value_or(std::string()));
+                }
+                std::cout << '\n';
             }
-            std::cout << '\n';
         };
         const std::optional<storage::Row> first = table->first(storage::Memos::Skip);
         if (!first)
             return 0;
-        print(*first);
+        print({*first});
         for (storage::RowId last = first->id;;) {
             const std::vector<storage::Row> rows = table->after(last, kListBatch, storage::Memos::Skip);
             if (rows.empty())
                 break;
-            for (const storage::Row& row : rows)
-                print(row);
+            print(rows);
             last = rows.back().id;
         }
         return 0;

@@ -214,6 +214,9 @@ public:
     // without reading the value: a listing of memos need not load them. 0
     // for a blank value; nullopt when the row is gone.
     virtual std::optional<std::int64_t> valueSize(RowId id, int field) const = 0;
+    // The same for the rows of `ids`, in their order, found in one read: a
+    // listing asks a batch of rows at a time.
+    virtual std::vector<std::optional<std::int64_t>> valueSizes(const std::vector<RowId>& ids, int field) const = 0;
     // 1-based sequence number of a row in table order, and its inverse.
     virtual std::int64_t rowNumber(RowId id) const = 0;
     virtual std::optional<Row> rowAt(std::int64_t number, Memos memos = Memos::Load) const = 0;

@@ -3,6 +3,7 @@
 #include "platform/storage/common/collation.h"
 #include "platform/storage/common/schemarules.h"
 #include "platform/storage/postgres/pgconnection.h"
+#include "platform/storage/postgres/pgorderblocks.h"
 #include "platform/storage/postgres/pgresult.h"
 
 #include <unicode/uloc.h>
@@ -68,9 +69,23 @@ std::string PgLayout::literal(const std::string& text)
 
 std::string PgLayout::qualified(const std::string& table) { return std::string(kSchema) + "." + quoted(table); }
 
+namespace {
+
+std::string bareCollation(const std::string& locale, bool caseInsensitive)
+{
+    return "tess_" + locale + (caseInsensitive ? "_ci" : "_cs");
+}
+
+}  // namespace
+
 std::string PgLayout::collationName(const std::string& locale, bool caseInsensitive)
 {
-    return std::string(kSchema) + "." + quoted("tess_" + locale + (caseInsensitive ? "_ci" : "_cs"));
+    return std::string(kSchema) + "." + quoted(bareCollation(locale, caseInsensitive));
+}
+
+std::string PgLayout::keyCollation(const TableSchema& schema, const IndexDef& index)
+{
+    return bareCollation(localeOf(schema), index.caseInsensitive);
 }
 
 std::string PgLayout::icuLocale(const std::string& locale, bool caseInsensitive)
@@ -206,6 +221,7 @@ void PgLayout::create(PgConnection& db, const std::string& table, const TableSch
     }
     for (const PictureDef& p : schema.pictures)
         db.exec("INSERT INTO " + s + ".tess_pictures VALUES ($1, $2, $3)", {table, p.field, p.picture});
+    PgOrderBlocks::create(db, table, schema);
 }
 
 std::optional<TableSchema> PgLayout::read(PgConnection& db, const std::string& table)

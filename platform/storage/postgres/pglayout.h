@@ -27,7 +27,8 @@
 // locale) is kept in the schema's tables tess_tables, tess_fields,
 // tess_indexes and tess_pictures; tess_tables also holds each table's row
 // count and a version that every write moves (a trigger keeps both, and
-// tells listeners on the channel "tessalind").
+// tells listeners on the channel "tessalind"). Row numbers are kept in
+// blocks beside the table (PgOrderBlocks).
 #include "platform/storage/common/storage.h"
 
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     static std::string qualified(const std::string& table);
     // The collation of keys for a locale ("pt_BR") and case rule, qualified.
     static std::string collationName(const std::string& locale, bool caseInsensitive);
+    // The collation of an index's keys, unqualified: tess_pt_BR_ci.
+    static std::string keyCollation(const TableSchema& schema, const IndexDef& index);
     // The ICU locale a collation is made of: "pt-BR-u-ks-level2".
     static std::string icuLocale(const std::string& locale, bool caseInsensitive);
 

@@ -7,6 +7,7 @@
 #include "platform/storage/common/serveraddress.h"
 #include "platform/storage/postgres/pgconnection.h"
 #include "platform/storage/postgres/pglayout.h"
+#include "platform/storage/postgres/pgorderblocks.h"
 #include "platform/storage/postgres/pgresult.h"
 #include "platform/storage/postgres/postgrestable.h"
 
@@ -131,6 +132,7 @@ void PostgresEngine::dropTable(const std::string& databaseName, const std::strin
     const auto db = connect(p);
     PgConnection::Transaction transaction(*db);
     takeAlone(*db, tableName);
+    PgOrderBlocks::drop(*db, tableName);
     db->exec("DROP TABLE " + PgLayout::qualified(tableName));
     db->exec("DELETE FROM " + std::string(PgLayout::kSchema) + ".tess_tables WHERE name = $1", {tableName});
     transaction.commit();
@@ -210,6 +212,8 @@ std::vector<std::string> PostgresEngine::checkTable(const std::string& databaseN
                                      {tableName});
     if (counts.text(0, 0) != counts.text(0, 1))
         problems.push_back("The table holds " + counts.text(0, 0) + " rows, and its count says " + counts.text(0, 1));
+    for (std::string& problem : PgOrderBlocks::problems(*db, tableName, *schema))
+        problems.push_back(std::move(problem));
     return problems;
 }
 

@@ -1,14 +1,16 @@
 #include "platform/storage/postgres/postgrestable.h"
 
 #include "platform/storage/common/collation.h"
+#include "platform/storage/common/idorder.h"
 #include "platform/storage/common/rowvalues.h"
 #include "platform/storage/common/schemarules.h"
+#include "platform/storage/common/skiptarget.h"
 #include "platform/storage/postgres/pgconnection.h"
 #include "platform/storage/postgres/pglayout.h"
 #include "platform/storage/postgres/pglistener.h"
+#include "platform/storage/postgres/pgorderblocks.h"
 #include "platform/storage/postgres/pgresult.h"
 
-#include <limits>
 
 namespace storage {
 
@@ -27,6 +29,15 @@ std::string bound(std::vector<std::string>& params, std::string value)
 {
     params.push_back(std::move(value));
     return "$" + std::to_string(params.size());
+}
+
+// Ids as one parameter, an array: {1,2,3}.
+std::string idArray(const std::vector<RowId>& ids)
+{
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        array += (i ? "," : "") + std::to_string(ids[i]);
+    return array + "}";
 }
 
 std::vector<PgConnection::Param> asParams(const std::vector<std::string>& params)
@@ -62,6 +73,9 @@ PostgresTable::PostgresTable(std::string name, std::unique_ptr<PgConnection> db,
     if (!m_readOnly && (!rights.boolean(0, 2) || rights.boolean(0, 3)))
         fail(code::TableReadOnly, "The table is read only", {"Detail: the server lets this person only read it"});
     lockCall("pg_advisory_lock_shared", PgLayout::kOpenMark);
+    if (!m_readOnly)
+        addBlocks();
+    readBlocks();
     const std::string locale = localeOf(m_schema);
     m_caseInsensitive = std::make_unique<Collation>(locale, Collation::Strength::Secondary);
     m_caseSensitive = std::make_unique<Collation>(locale, Collation::Strength::Tertiary);
@@ -81,6 +95,33 @@ PostgresTable::~PostgresTable()
     } catch (const EngineError&) {
         // A connection already gone took them with it.
     }
+}
+
+void PostgresTable::addBlocks()
+{
+    if (PgOrderBlocks::present(*m_db, m_name))
+        return;
+    // Triggers on the table need its owner, and the blocks' tables the
+    // right to make tables in the schema: a person who may only write the
+    // rows leaves the table to be counted as before, until its owner opens it.
+    const PgResult may = m_db->exec(
+        "SELECT pg_has_role(c.relowner, 'USAGE') AND has_schema_privilege(c.relnamespace, 'CREATE')"
+        " FROM pg_class AS c WHERE c.oid = $1::oid",
+        {std::to_string(m_oid)});
+    if (may.rows() == 0 || !may.boolean(0, 0))
+        return;
+    PgConnection::Transaction transaction(*m_db);
+    // Two programs opening the table at once: the second finds the blocks made.
+    m_db->exec("SELECT pg_advisory_xact_lock(hashtext('tessalind schema'))");
+    if (!PgOrderBlocks::present(*m_db, m_name))
+        PgOrderBlocks::create(*m_db, m_name, m_schema);
+    transaction.commit();
+}
+
+void PostgresTable::readBlocks()
+{
+    m_blocks = std::make_unique<PgOrderBlocks>(*m_db, m_name, m_order + 1, m_order < 0 ? std::string() : m_orderKey,
+                                               m_order < 0 ? std::string() : m_orderCollation);
 }
 
 std::vector<std::string> PostgresTable::place() const { return {"Server: " + m_server, "Table: " + m_qualified}; }
@@ -197,9 +238,11 @@ PostgresTable::Place PostgresTable::placeFrom(RowId id, const Seen& seen) const
     return p;
 }
 
-std::optional<PostgresTable::Place> PostgresTable::placeOf(RowId id) const
+std::optional<PostgresTable::Place> PostgresTable::placeOf(RowId id, bool* present) const
 {
-    query("WHERE tess_id = $1", {std::to_string(id)}, Memos::Skip);
+    const bool found = !query("WHERE tess_id = $1", {std::to_string(id)}, Memos::Skip).empty();
+    if (present)
+        *present = found;
     const auto it = m_seen.find(id);
     if (it == m_seen.end())
         return std::nullopt;
@@ -211,6 +254,44 @@ std::int64_t PostgresTable::countBeyond(const Place& place, const char* side) co
     std::vector<std::string> params;
     const std::string condition = beyond(place, side, params);
     return m_db->read("SELECT count(*) FROM " + m_qualified + " WHERE " + condition, asParams(params)).integer(0, 0);
+}
+
+std::int64_t PostgresTable::rowsBefore(const Place& place) const
+{
+    if (m_blocks->available())
+        if (const auto before = m_blocks->rowsBefore({place.key, place.pos, place.id}))
+            return *before;
+    return countBeyond(place, "<");
+}
+
+std::optional<Row> PostgresTable::rowAtIndex(std::int64_t index, Memos memos) const
+{
+    // Past the index entries before it, counted.
+    const auto counted = [&] { return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(index), {}, memos); };
+    if (!m_blocks->available())
+        return counted();
+    // The blocks as this opening last read them, checked by the table's
+    // version in the same statement as the row; read again once when
+    // another write moved it, and counted past when writes keep moving it.
+    for (const bool reread : {false, true}) {
+        const auto spot = m_blocks->blockAt(index, reread);
+        if (!spot) {
+            if (reread)
+                return std::nullopt;
+            continue;
+        }
+        std::vector<std::string> params;
+        const PgOrderBlocks::Key& start = spot->start;
+        const std::string condition = beyond({start.key, start.pos, start.id}, ">=", params);
+        const std::string table = bound(params, m_name);
+        const std::string version = bound(params, spot->version);
+        if (auto row = one("WHERE " + condition + " AND (SELECT version FROM " + std::string(PgLayout::kSchema) +
+                               ".tess_tables WHERE name = " + table + ") = " + version + "::bigint" + orderBy(false) +
+                               " LIMIT 1 OFFSET " + std::to_string(spot->offset),
+                           params, memos))
+            return row;
+    }
+    return counted();
 }
 
 std::int64_t PostgresTable::rowCount() const
@@ -240,19 +321,7 @@ std::vector<Row> PostgresTable::readRows(const std::vector<RowId>& ids, Memos me
 {
     if (ids.empty())
         return {};
-    std::string array = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        array += (i ? "," : "") + std::to_string(ids[i]);
-    array += "}";
-    std::map<RowId, Row> found;
-    for (Row& row : query("WHERE tess_id = ANY($1::bigint[])", {array}, memos))
-        found.emplace(row.id, std::move(row));
-    std::vector<Row> out;
-    out.reserve(found.size());
-    for (RowId id : ids)
-        if (const auto it = found.find(id); it != found.end())
-            out.push_back(it->second);
-    return out;
+    return IdOrder::rows(ids, query("WHERE tess_id = ANY($1::bigint[])", {idArray(ids)}, memos));
 }
 
 Row PostgresTable::require(RowId id, Memos memos) const
@@ -288,16 +357,25 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
     std::int64_t dummy = 0;
     std::int64_t& done = moved ? *moved : dummy;
     done = 0;
-    const auto place = placeOf(id);
+    bool present = false;
+    const auto place = placeOf(id, &present);
     if (!place)
         return std::nullopt;
     if (n == 0)
         return read(id, memos);
     const bool forward = n > 0;
-    // |n| without overflow for the most negative n.
-    const std::int64_t distance =
-        forward ? n : (n == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -n);
+    const std::int64_t distance = SkipTarget::distance(n);
     const char* side = forward ? ">" : "<";
+    if (m_blocks->available() && distance > 2 * PgOrderBlocks::kRows) {
+        // Far: the row number of the place and the row at the number sought.
+        const auto target = SkipTarget::byNumbers(rowCount(), rowsBefore(*place), present, n);
+        if (!target)
+            return read(id, memos);
+        if (auto row = rowAtIndex(target->index, memos)) {
+            done = target->moved;
+            return row;
+        }
+    }
     {
         std::vector<std::string> params;
         const std::string condition = beyond(*place, side, params);
@@ -318,18 +396,26 @@ std::optional<Row> PostgresTable::skip(RowId id, std::int64_t n, std::int64_t* m
 
 std::optional<std::int64_t> PostgresTable::valueSize(RowId id, int field) const
 {
+    return valueSizes({id}, field).front();
+}
+
+std::vector<std::optional<std::int64_t>> PostgresTable::valueSizes(const std::vector<RowId>& ids, int field) const
+{
     if (field < 0 || std::size_t(field) >= m_schema.fields.size())
         fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
     // octet_length of a value kept apart (TOAST) reads its header, not the
     // value; an integer's size is that of its decimal text.
     const FieldDef& def = m_schema.fields[std::size_t(field)];
     const std::string value = PgLayout::quoted(def.name) + (def.type == FieldType::Integer ? "::text" : "");
-    const PgResult r = m_db->read("SELECT coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
-                                      " WHERE tess_id = $1",
-                                  {std::to_string(id)});
-    if (r.rows() == 0)
-        return std::nullopt;
-    return r.integer(0, 0);
+    if (ids.empty())
+        return {};
+    const PgResult r = m_db->read("SELECT tess_id, coalesce(octet_length(" + value + "), 0) FROM " + m_qualified +
+                                      " WHERE tess_id = ANY($1::bigint[])",
+                                  {idArray(ids)});
+    std::map<RowId, std::int64_t> found;
+    for (int i = 0; i < r.rows(); ++i)
+        found.emplace(r.integer(i, 0), r.integer(i, 1));
+    return IdOrder::values(ids, found);
 }
 
 std::int64_t PostgresTable::rowNumber(RowId id) const
@@ -337,14 +423,14 @@ std::int64_t PostgresTable::rowNumber(RowId id) const
     const auto place = placeOf(id);
     if (!place)
         return 0;
-    return countBeyond(*place, "<") + 1;
+    return rowsBefore(*place) + 1;
 }
 
 std::optional<Row> PostgresTable::rowAt(std::int64_t number, Memos memos) const
 {
     if (number < 1)
         return std::nullopt;
-    return one(orderBy(false) + " LIMIT 1 OFFSET " + std::to_string(number - 1), {}, memos);
+    return rowAtIndex(number - 1, memos);
 }
 
 std::optional<RowId> PostgresTable::locate(const std::vector<int>& fields, const std::vector<std::string>& values,
@@ -421,6 +507,7 @@ void PostgresTable::setOrder(const std::string& indexName)
         m_order = -1;
         m_orderName.clear();
         m_orderKey.clear();
+        readBlocks();
         return;
     }
     for (std::size_t n = 0; n < m_schema.indexes.size(); ++n) {
@@ -433,6 +520,7 @@ void PostgresTable::setOrder(const std::string& indexName)
         m_orderName = index.name;
         m_orderKey = PgLayout::keyExpression(m_schema, index);
         m_orderCollation = PgLayout::collationName(localeOf(m_schema), index.caseInsensitive);
+        readBlocks();
         return;
     }
     fail(code::IndexNotFound, "Index '" + indexName + "' not found");

@@ -8,8 +8,11 @@
 // tells the loss. Moves, row numbers
 // and seeks are keyset queries on the current order's server index (its
 // key, the row's place in stored order, its id): none reads the rows
-// before or after the ones it gives, only a row number counts index
-// entries. Every write is one transaction (or a savepoint inside grouped
+// before or after the ones it gives. A row number, the row at a number and
+// a long skip sum the counts of the order's blocks (PgOrderBlocks) and
+// count the index entries inside one; a table made before the blocks gets
+// them at its first opening for writing, and until then (or read only)
+// they count the index entries before the row. Every write is one transaction (or a savepoint inside grouped
 // writes).
 //
 // Row locks are the session's advisory locks on the server: held by this
@@ -41,6 +44,7 @@ namespace storage {
 class Collation;
 class PgConnection;
 class PgListener;
+class PgOrderBlocks;
 class PgResult;
 
 class PostgresTable : public Table {
@@ -65,6 +69,7 @@ public:
     std::vector<Row> before(RowId id, int count, Memos memos) const override;
     std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
     std::optional<std::int64_t> valueSize(RowId id, int field) const override;
+    std::vector<std::optional<std::int64_t>> valueSizes(const std::vector<RowId>& ids, int field) const override;
     std::int64_t rowNumber(RowId id) const override;
     std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
     std::optional<RowId> locate(const std::vector<int>& fields, const std::vector<std::string>& values,
@@ -115,9 +120,19 @@ private:
     std::optional<Row> one(const std::string& tail, const std::vector<std::string>& params, Memos memos) const;
     // A row's place; for a row gone since it was read, the place it had
     // (nullopt when it was never seen).
-    std::optional<Place> placeOf(RowId id) const;
+    // `present`, when given, says whether the row is still there.
+    std::optional<Place> placeOf(RowId id, bool* present = nullptr) const;
     Place placeFrom(RowId id, const Seen& seen) const;
     std::int64_t countBeyond(const Place& place, const char* side) const;
+    // How many rows lie before `place` in the current order.
+    std::int64_t rowsBefore(const Place& place) const;
+    // The row with `index` rows before it in the current order, through the
+    // blocks (nullopt past the end).
+    std::optional<Row> rowAtIndex(std::int64_t index, Memos memos) const;
+    // Gives a table made before the blocks its blocks, when this person
+    // may make them.
+    void addBlocks();
+    void readBlocks();
     void refuseWhenReadOnly() const;
     // Refuses to lock (or write) a row whose id no row lock tells apart.
     void refuseUnlockable(RowId id) const;
@@ -150,6 +165,7 @@ private:
     std::string m_orderKey;        // the key expression of the index order
     std::string m_orderCollation;  // and its collation
     std::unique_ptr<Collation> m_caseInsensitive, m_caseSensitive;  // for locate
+    std::unique_ptr<PgOrderBlocks> m_blocks;                          // of the current order
     std::set<RowId> m_held;
     bool m_grouped = false;
     std::uint64_t m_groupConnection = 0;

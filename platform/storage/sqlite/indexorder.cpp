@@ -1,12 +1,12 @@
 #include "platform/storage/sqlite/indexorder.h"
 
 #include "platform/storage/common/collation.h"
+#include "platform/storage/common/skiptarget.h"
 #include "platform/storage/sqlite/orderblocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/statement.h"
 #include "platform/storage/sqlite/tablelayout.h"
 
-#include <limits>
 
 namespace storage {
 
@@ -144,8 +144,7 @@ std::optional<Row> IndexOrder::skip(RowId id, std::int64_t n, std::int64_t* move
     if (n == 0)
         return read(id, memos);
     const bool forward = n > 0;
-    const std::int64_t distance =
-        forward ? n : (n == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -n);
+    const std::int64_t distance = SkipTarget::distance(n);
     // The row `distance` places on, run by run; a run too short for the rest
     // of the way is counted, which costs no more than the rows it has.
     std::int64_t remaining = distance;

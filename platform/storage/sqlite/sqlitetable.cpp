@@ -1,6 +1,7 @@
 #include "platform/storage/sqlite/sqlitetable.h"
 
 #include "platform/storage/common/filesync.h"
+#include "platform/storage/common/idorder.h"
 #include "platform/storage/common/rowvalues.h"
 #include "platform/storage/sqlite/indexorder.h"
 #include "platform/storage/sqlite/orderblocks.h"
@@ -477,24 +478,24 @@ std::vector<Row> SqliteTable::readRows(const std::vector<RowId>& ids, Memos memo
     for (std::size_t i = 0; i < kBatch; ++i)
         marks += i == 0 ? "?" : ", ?";
     const std::string sql = "SELECT " + m_layout->selectList(memos) + " FROM tess_rows WHERE id IN (" + marks + ")";
-    std::map<RowId, Row> found;
+    std::vector<Row> found;
     for (std::size_t start = 0; start < ids.size(); start += kBatch) {
         Statement st = m_db->prepare(sql);
-        for (std::size_t i = 0; i < kBatch; ++i) {
-            if (start + i < ids.size())
-                st.bind(int(i) + 1, ids[start + i]);
-            else
-                st.bindNull(int(i) + 1);
-        }
+        bindBatch(st, ids, start, kBatch);
         for (Row& row : rows(st, memos))
-            found.emplace(row.id, std::move(row));
+            found.push_back(std::move(row));
     }
-    std::vector<Row> out;
-    out.reserve(found.size());
-    for (RowId id : ids)
-        if (const auto it = found.find(id); it != found.end())
-            out.push_back(it->second);
-    return out;
+    return IdOrder::rows(ids, std::move(found));
+}
+
+void SqliteTable::bindBatch(Statement& st, const std::vector<RowId>& ids, std::size_t start, std::size_t batch)
+{
+    for (std::size_t i = 0; i < batch; ++i) {
+        if (start + i < ids.size())
+            st.bind(int(i) + 1, ids[start + i]);
+        else
+            st.bindNull(int(i) + 1);
+    }
 }
 
 Row SqliteTable::require(RowId id, Memos memos) const
@@ -526,6 +527,11 @@ std::optional<Row> SqliteTable::skip(RowId id, std::int64_t n, std::int64_t* mov
 
 std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
 {
+    return valueSizes({id}, field).front();
+}
+
+std::vector<std::optional<std::int64_t>> SqliteTable::valueSizes(const std::vector<RowId>& ids, int field) const
+{
     refreshCopy();
     if (field < 0 || std::size_t(field) >= m_layout->fieldCount())
         fail(code::FieldNotFound, "The table has no field number " + std::to_string(field + 1));
@@ -540,11 +546,20 @@ std::optional<std::int64_t> SqliteTable::valueSize(RowId id, int field) const
         length = "length(" + TableLayout::valueColumn(i) + ")";
     else
         length = "(SELECT length(bytes) FROM " + TableLayout::memoTable(i) + " WHERE id = tess_rows.id)";
-    Statement st = m_db->prepare("SELECT coalesce(" + length + ", 0) FROM tess_rows WHERE id = ?");
-    st.bind(1, id);
-    if (!st.step())
-        return std::nullopt;
-    return st.integer(0);
+    // As readRows: a fixed number of parameters, the ones left over NULL.
+    constexpr std::size_t kBatch = 32;
+    std::string marks;
+    for (std::size_t i = 0; i < kBatch; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    const std::string sql = "SELECT id, coalesce(" + length + ", 0) FROM tess_rows WHERE id IN (" + marks + ")";
+    std::map<RowId, std::int64_t> found;
+    for (std::size_t start = 0; start < ids.size(); start += kBatch) {
+        Statement st = m_db->prepare(sql);
+        bindBatch(st, ids, start, kBatch);
+        while (st.step())
+            found.emplace(st.integer(0), st.integer(1));
+    }
+    return IdOrder::values(ids, found);
 }
 
 std::int64_t SqliteTable::rowNumber(RowId id) const

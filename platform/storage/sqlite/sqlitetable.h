@@ -66,6 +66,7 @@ public:
     std::vector<Row> before(RowId id, int count, Memos memos) const override;
     std::optional<Row> skip(RowId id, std::int64_t n, std::int64_t* moved, Memos memos) const override;
     std::optional<std::int64_t> valueSize(RowId id, int field) const override;
+    std::vector<std::optional<std::int64_t>> valueSizes(const std::vector<RowId>& ids, int field) const override;
     std::int64_t rowNumber(RowId id) const override;
     std::optional<Row> rowAt(std::int64_t number, Memos memos) const override;
     std::optional<RowId> locate(const std::vector<int>& fields, const std::vector<std::string>& values,
@@ -111,6 +112,9 @@ private:
     friend class StoredOrder;
 
     void open();
+    // Binds `batch` ids of `ids` from `start` to parameters 1..batch, NULL
+    // (which no id equals) past their end.
+    static void bindBatch(Statement& st, const std::vector<RowId>& ids, std::size_t start, std::size_t batch);
     // tess_key, tess_begins and tess_match on a connection to this table.
     void addFunctions(SqliteDb& db) const;
     // The keys made again where the file's were made by another collator

@@ -1,12 +1,10 @@
 #include "platform/storage/sqlite/storedorder.h"
 
+#include "platform/storage/common/skiptarget.h"
 #include "platform/storage/sqlite/rowblocks.h"
 #include "platform/storage/sqlite/sqlitedb.h"
 #include "platform/storage/sqlite/sqlitetable.h"
 #include "platform/storage/sqlite/statement.h"
-
-#include <algorithm>
-#include <limits>
 
 namespace storage {
 
@@ -73,10 +71,7 @@ std::optional<Row> StoredOrder::skip(RowId id, std::int64_t n, std::int64_t* mov
     if (m_table.m_blocks && (n > RowBlocks::kRows || n < -RowBlocks::kRows))
         return skipFar(id, *place, n, &done, memos);
     const bool forward = n > 0;
-    // |n| without overflow for the most negative n.
-    const std::int64_t distance = forward ? n : (n == std::numeric_limits<std::int64_t>::min()
-                                                      ? std::numeric_limits<std::int64_t>::max()
-                                                      : -n);
+    const std::int64_t distance = SkipTarget::distance(n);
     {
         Statement st =
             m_table.m_db->prepare("SELECT " + m_table.m_layout->selectList(memos) + " FROM tess_rows WHERE pos " +
@@ -108,24 +103,13 @@ std::optional<Row> StoredOrder::skipFar(RowId id, std::int64_t place, std::int64
     // 0), the row there. A row gone since it was read stands between its
     // neighbours: a step forward lands on the row after it, a step back on
     // the row before.
-    const std::int64_t count = m_table.rowCount();
     const std::int64_t before = m_table.m_blocks->rowsBefore(place);
-    std::int64_t target = 0;
-    std::int64_t done = 0;
-    if (n > 0) {
-        const std::int64_t from = m_table.read(id, Memos::Skip) ? before : before - 1;
-        target = std::min(from + std::min(n, count + 1), count - 1);
-        done = target - from;
-    } else {
-        target = std::max(before + std::max(n, -(count + 1)), std::int64_t(0));
-        done = target - before;
-    }
-    const std::optional<std::int64_t> targetPlace =
-        (n > 0 ? done > 0 : done < 0) ? m_table.m_blocks->placeAt(target) : std::nullopt;
+    const auto target = SkipTarget::byNumbers(m_table.rowCount(), before, m_table.read(id, Memos::Skip).has_value(), n);
+    const std::optional<std::int64_t> targetPlace = target ? m_table.m_blocks->placeAt(target->index) : std::nullopt;
     std::optional<Row> row = targetPlace ? rowAtPlace(*targetPlace, memos) : std::nullopt;
     if (!row)
         return m_table.read(id, memos);
-    *moved = done;
+    *moved = target->moved;
     return row;
 }
 

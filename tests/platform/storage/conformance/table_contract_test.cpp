@@ -177,6 +177,18 @@ TEST_P(TableContract, ValueSizesAreBytesAndComeWithoutTheValue)
         EXPECT_EQ(table->valueSize(c.id, c.field), c.size) << c.id << " " << c.field;
     table->remove(blank);
     EXPECT_EQ(table->valueSize(blank, 2), std::nullopt) << "a row that is gone";
+    // Many at once, more than one read's batch, in the order asked (a row
+    // asked twice, one gone among them).
+    std::vector<RowId> ids;
+    std::vector<std::optional<std::int64_t>> sizes;
+    for (int n = 1; n <= 70; ++n) {
+        ids.insert(ids.begin(), table->insert(std::nullopt, row("R", "a", std::string(std::size_t(n), 'm'))));
+        sizes.insert(sizes.begin(), n);
+    }
+    ids.insert(ids.begin() + 40, {blank, id, ids.front()});
+    sizes.insert(sizes.begin() + 40, {std::nullopt, 10, sizes.front()});
+    EXPECT_EQ(table->valueSizes(ids, 2), sizes);
+    EXPECT_EQ(table->valueSizes({}, 2), (std::vector<std::optional<std::int64_t>>{}));
     try {
         table->valueSize(id, 4);
         ADD_FAILURE();
