@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace storage;
@@ -176,6 +177,31 @@ TEST_F(ServerRowNumbersTest, TwoProgramsAndAPersonWritingAtOnceLeaveEveryCountRi
     first.join();
     second.join();
     expectRowNumbersRight(*one);
+}
+
+// Writers are kept in line by one lock of the table: the one this
+// program's inserts take to place a row, and the one the counts' trigger
+// takes for any writer. Were they two locks, a person's psql could count
+// from a row this program had not committed.
+TEST_F(ServerRowNumbersTest, TheCountsTriggerTakesTheLockTheProgramPlacesRowsUnder)
+{
+    auto t = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    const RowId id = t->insert(std::nullopt, {"Um", "Ana", "x"});
+    const std::string placingLocks =
+        "SELECT string_agg(objsubid::text, ',') FROM pg_locks WHERE locktype = 'advisory' AND objid = 4294967295"
+        " AND classid = '" + kTable + "'::regclass::oid";
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { t->insert(std::nullopt, {"Dois", "Bia", "x"}); },
+             [&] { t->update(id, {"Três", "Bia", "y"}); },
+         }) {
+        t->beginWrites();
+        write();
+        // One lock, in the two-key form (objsubid 2) of the row locks.
+        EXPECT_EQ(db.sql(placingLocks), "2\n");
+        t->commitWrites();
+    }
+    EXPECT_EQ(db.sql(placingLocks), "\n");
+    expectRowNumbersRight(*t);
 }
 
 TEST_F(ServerRowNumbersTest, ATableMadeBeforeTheCountsIsCountedReadOnlyAndGetsThemWhenOpenedForWriting)
