@@ -336,7 +336,7 @@ std::optional<std::int64_t> PgOrderBlocks::rowsBefore(const Key& key) const
     const std::string xList = keyed ? "x.key, x.pos, x.id" : "x.pos, x.id";
     // The block holding the key, the rows of the blocks before it, and the
     // index entries of the block before the key.
-    const PgResult r = m_db.exec(
+    const PgResult r = m_db.read(
         "SELECT (SELECT coalesce(sum(x.rows::integer), 0) FROM " + m_blocks + " AS x WHERE (" + xList + ") < (" +
                   blockList + ")) + (SELECT count(*) FROM " + m_qualified + " WHERE (" + rowList + ") >= (" +
                   blockList + ") AND (" + rowList + ") < (" + given + ")) FROM (SELECT key, pos, id FROM " +
@@ -350,7 +350,7 @@ std::optional<std::int64_t> PgOrderBlocks::rowsBefore(const Key& key) const
 
 void PgOrderBlocks::readAll() const
 {
-    const PgResult r = m_db.exec("SELECT (SELECT version FROM " + std::string(PgLayout::kSchema) +
+    const PgResult r = m_db.read("SELECT (SELECT version FROM " + std::string(PgLayout::kSchema) +
                                      ".tess_tables WHERE name = $1)::text, b.key, b.pos::text, b.id, b.rows FROM " +
                                      m_blocks + " AS b ORDER BY b.key, b.pos, b.id",
                                  {m_table});

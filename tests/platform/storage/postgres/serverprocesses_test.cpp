@@ -186,6 +186,7 @@ TEST_F(ServerRestartTest, AReadOnceTheServerIsBackConnectsAgainUnseenWhereAWrite
         {"read", [&] { EXPECT_EQ(table->read(a)->values[1], "a"); }},
         {"rowCount", [&] { EXPECT_EQ(table->rowCount(), 1); }},
         {"rowNumber", [&] { EXPECT_EQ(table->rowNumber(a), 1); }},
+        {"rowAt", [&] { EXPECT_EQ(table->rowAt(1)->id, a); }},
         {"dataVersion", [&] { table->dataVersion(); }},
         {"valueSize", [&] { EXPECT_EQ(table->valueSize(a, 2), 1); }},
     };
