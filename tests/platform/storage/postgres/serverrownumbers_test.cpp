@@ -252,6 +252,25 @@ TEST_F(ServerRowNumbersTest, ATableMadeBeforeTheCountsIsCountedReadOnlyAndGetsTh
     db.sql("DROP OWNED BY " + reader + "; DROP ROLE " + reader + "; DROP OWNED BY " + writer + "; DROP ROLE " + writer);
 }
 
+// A renamed table keeps its counts: its blocks are named by the table's
+// object, and what names them follows the new name.
+TEST_F(ServerRowNumbersTest, ARenamedTableKeepsItsCountsThroughTheWritesAfter)
+{
+    insertBySql(1, 700);
+    engine().renameTable("Turma", "T.DB", "U.DB");
+    {
+        auto renamed = engine().openTable("Turma", "U.DB", OpenMode::ReadWrite);
+        db.sql("DELETE FROM tessalind.\"U.DB\" WHERE tess_id % 3 = 0");
+        for (int n = 0; n < 50; ++n)
+            renamed->insert(std::nullopt, {"Água " + std::to_string(n), "Bia", "x"});
+        EXPECT_THAT(engine().checkTable("Turma", "U.DB"), IsEmpty());
+    }
+    engine().renameTable("Turma", "U.DB", "T.DB");
+    auto t = engine().openTable("Turma", "T.DB", OpenMode::ReadWrite);
+    EXPECT_EQ(t->rowCount(), 700 - 233 + 50);
+    expectRowNumbersRight(*t);
+}
+
 TEST_F(ServerRowNumbersTest, TableCheckTellsACountMadeWrongByHand)
 {
     insertBySql(1, 1500);
