@@ -1,5 +1,6 @@
 #include "platform/storage/postgres/postgrestable.h"
 
+#include "platform/core/utf8.h"
 #include "platform/storage/common/collation.h"
 #include "platform/storage/common/idorder.h"
 #include "platform/storage/common/rowvalues.h"
@@ -482,23 +483,62 @@ std::optional<RowId> PostgresTable::locate(const std::vector<int>& fields, const
         return true;
     };
     const Memos load = memos ? Memos::Load : Memos::Skip;
-    std::vector<Row> batch;
-    if (after) {
-        if (!placeOf(*after))
-            return std::nullopt;
-        batch = this->after(*after, kBatch, load);
-    } else {
-        batch = query(orderBy(false) + " LIMIT " + std::to_string(kBatch), {}, load);
+    // The server narrows the rows to those that may match; matches() has
+    // the last word. Every row that matches must pass, so a string is
+    // narrowed by the collation that ignores case, whatever the search asks:
+    // a value that begins with the one sought (or equals it) has its primary
+    // weights first, so it sorts between that value and that value followed
+    // by U+FFFF, the character of the highest primary weight, which no
+    // stricter comparison can tell apart from a value that ignores case. It
+    // is the key of the index on the field ignoring case, when the table
+    // has one, so that the server reads only that range of the index.
+    std::vector<std::string> narrowing;
+    std::vector<std::string> params;
+    const std::string looseCollation = PgLayout::collationName(localeOf(m_schema), true);
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        const FieldDef& def = defs[std::size_t(fields[n])];
+        const std::string column = PgLayout::quoted(def.name);
+        const std::string& sought = values[n];
+        if (sought.empty() && !options.partialKey) {
+            narrowing.push_back(column + " IS NULL");
+        } else if (def.type == FieldType::String && !sought.empty() && Utf8::decode(sought) &&
+                   sought.find('\0') == std::string::npos) {
+            // (A value sought that no text parameter carries is left to matches().)
+            const std::string key = "(coalesce(" + column + ", '') COLLATE " + looseCollation + ")";
+            const std::string from = bound(params, sought);
+            const std::string to = bound(params, sought + "\xEF\xBF\xBF");
+            narrowing.push_back(key + " >= (" + from + "::text COLLATE " + looseCollation + ") AND " + key + " <= (" +
+                                to + "::text COLLATE " + looseCollation + ")");
+        } else if (numbers[n]) {
+            narrowing.push_back(column + " = " + bound(params, std::to_string(*numbers[n])) + "::bigint");
+        }
     }
-    while (!batch.empty()) {
+    std::optional<Place> from;
+    if (after) {
+        from = placeOf(*after);
+        if (!from)
+            return std::nullopt;
+    }
+    for (;;) {
+        std::vector<std::string> batchParams = params;
+        std::string where;
+        for (const std::string& condition : narrowing)
+            where += (where.empty() ? "WHERE " : " AND ") + condition;
+        if (from)
+            where += (where.empty() ? "WHERE " : " AND ") + beyond(*from, ">", batchParams);
+        const std::vector<Row> batch =
+            query(where + orderBy(false) + " LIMIT " + std::to_string(kBatch), batchParams, load);
         for (const Row& row : batch)
             if (matches(row))
                 return row.id;
         if (batch.size() < std::size_t(kBatch))
-            break;
-        batch = this->after(batch.back().id, kBatch, load);
+            return std::nullopt;
+        const auto seen = m_seen.find(batch.back().id);
+        from = seen != m_seen.end() ? std::optional<Place>(placeFrom(seen->first, seen->second))
+                                    : placeOf(batch.back().id);
+        if (!from)
+            return std::nullopt;
     }
-    return std::nullopt;
 }
 
 void PostgresTable::setOrder(const std::string& indexName)

@@ -2,6 +2,7 @@
 // server checks, its orders read without reading every row, row locks
 // between programs, read rights, a lost connection, and errors that name
 // the alias, the server and the table but never a password.
+#include "platform/storage/common/collation.h"
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/common/errorof.h"
 #include "tests/support/postgresserver.h"
@@ -250,6 +251,61 @@ TEST_F(ServerTableTest, LocateComparesByTheCollationOrByTheBytes)
     EXPECT_EQ(found({1}, {"Bia"}, {false, false}, table->first()->id), "Água viva");
     EXPECT_EQ(found({1}, {"Bia"}, {false, false}, third), "<none>");
     EXPECT_EQ(errorOf([&] { table->locate({7}, {"x"}, {}); }).code(), code::FieldNotFound);
+}
+
+// The server narrows a locate to the rows that may match, by its own
+// collation; every row the program's comparison finds must still be found,
+// in order, in stored order and in an index's, whatever the case, accents,
+// combined letters and ligatures of the values and of what is sought.
+TEST_F(ServerTableTest, LocateNarrowedByTheServerFindsEveryRowThatMatches)
+{
+    const std::vector<std::string> authors{
+        "Água", "agua", "Aguas", "água", "AGUÁ", "aguard", "a\xCC\x81gua", "Çapa", "capa", "çapa", "Zé", "ze",
+        "ZÉ", "Ze\xCC\x81", "x", "ß", "ss", "Strasse", "æ", "ae", "Œuvre", "oeuvre", "\xEF\xAC\x81m", "fim",
+        "Ã", "a", "A", "á", "b"};
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < authors.size(); ++i)
+            table->insert(std::nullopt, row("T" + std::to_string(round) + "-" + std::to_string(i), authors[i]));
+    table->insert(std::nullopt, row("Sem autor"));
+    std::vector<std::string> sought{"águ", "ÁGU", "agu", "a", "á", "A", "a\xCC\x81", "ç", "c", "C", "z", "zé",
+                                    "ZE", "ss", "ß", "ae", "æ", "œ", "OE", "fi", "\xEF\xAC\x81", "x", "ã", "b", "q"};
+    sought.insert(sought.end(), authors.begin(), authors.end());
+    for (const std::string order : {"", "ByAutor", "ByTitulo"}) {
+        table->setOrder(order);
+        std::vector<Row> rows;
+        for (std::optional<Row> r = table->first(Memos::Skip); r;) {
+            rows.push_back(*r);
+            const std::vector<Row> next = table->after(r->id, 1, Memos::Skip);
+            r = next.empty() ? std::nullopt : std::optional<Row>(next.front());
+        }
+        for (const bool caseInsensitive : {true, false}) {
+            const Collation collation("pt_BR", caseInsensitive ? Collation::Strength::Secondary
+                                                               : Collation::Strength::Tertiary);
+            for (const bool partial : {true, false}) {
+                for (const std::string& value : sought) {
+                    SCOPED_TRACE("order '" + order + "', '" + value + "'" + (caseInsensitive ? " ignoring case" : "") +
+                                 (partial ? " as a prefix" : ""));
+                    std::vector<RowId> want;
+                    for (const Row& r : rows) {
+                        const std::string author = r.values[1].value_or("");
+                        if (r.values[1] && (partial ? collation.startsWith(author, value)
+                                                    : collation.equal(author, value)))
+                            want.push_back(r.id);
+                    }
+                    std::vector<RowId> found;
+                    for (std::optional<RowId> at;
+                         (at = table->locate({1}, {value}, {caseInsensitive, partial}, at)) && found.size() < 200;)
+                        found.push_back(*at);
+                    EXPECT_EQ(found, want);
+                }
+            }
+        }
+    }
+    // Nothing sought in a string finds every row; a blank one, the rows without a value.
+    EXPECT_EQ(table->locate({1}, {""}, {false, true}), table->first()->id);
+    const std::optional<RowId> blank = table->locate({1}, {""}, {false, false});
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(title(table->read(*blank)), "Sem autor");
 }
 
 TEST_F(ServerTableTest, GroupedWritesLandTogetherOrNotAtAll)
