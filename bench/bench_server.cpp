@@ -4,7 +4,8 @@
 // the grid's scroll thumb; and in the order of the index on Autor (and on
 // Titulo, whose titles begin with an accented letter): opening, First and
 // Last, MoveBy(10), seeking a key, the grid's scroll and the row number of a
-// row in the middle. And the register window opening on each library, shown
+// row in the middle. Locate of an author in stored order, with and without
+// regard to case. And the register window opening on each library, shown
 // and painted. Nothing reads every row, so each should cost about the same
 // on both; the ratios printed at the end (large / small) have the goal of
 // staying below 2.
@@ -154,6 +155,15 @@ void seekByTitle(benchmark::State& state)
     cursorbench::seeking(state, byTitle(state), int(state.range(0)), cursorbench::titleOf);
 }
 
+void locateAuthor(benchmark::State& state)
+{
+    cursorbench::locatingAuthor(state, cursor(state), int(state.range(0)), loCaseInsensitive);
+}
+void locateAuthorExact(benchmark::State& state)
+{
+    cursorbench::locatingAuthor(state, cursor(state), int(state.range(0)), {});
+}
+
 void registerWindow(benchmark::State& state)
 {
     g_libraries->use(int(state.range(0)));
@@ -186,6 +196,8 @@ int main(int argc, char** argv)
         {"openByTitle", openByTitle},
         {"moveBy10ByTitle", moveBy10ByTitle},
         {"seekByTitle", seekByTitle},
+        {"locateAuthor", locateAuthor},
+        {"locateAuthorExact", locateAuthorExact},
         {"registerWindow", registerWindow}};
     for (const auto& [name, function] : bySize)
         benchmark::RegisterBenchmark(name, function)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);

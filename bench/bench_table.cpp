@@ -208,32 +208,13 @@ void locateFirstLine(benchmark::State& state)
     }
 }
 
-// The author of a row in the middle of the table: a search that walked the
-// rows would take fifty times as long on the large table.
 void locateAuthor(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    TwwTable* table = cursor(state);
-    const QStringList sought = {QString::fromStdString(authorOf(rows / 2))};
-    for (auto _ : state) {
-        table->First();
-        if (!table->Locate(QStringLiteral("Autor"), sought, loCaseInsensitive))
-            state.SkipWithError("not found");
-    }
+    cursorbench::locatingAuthor(state, cursor(state), int(state.range(0)), loCaseInsensitive);
 }
-
-// The same search without regard to case left off: the index ignores case,
-// so the engine must still compare what it finds with its case.
 void locateAuthorExact(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    TwwTable* table = cursor(state);
-    const QStringList sought = {QString::fromStdString(authorOf(rows / 2))};
-    for (auto _ : state) {
-        table->First();
-        if (!table->Locate(QStringLiteral("Autor"), sought))
-            state.SkipWithError("not found");
-    }
+    cursorbench::locatingAuthor(state, cursor(state), int(state.range(0)), {});
 }
 
 void memoSearch(benchmark::State& state)

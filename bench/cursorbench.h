@@ -1,8 +1,8 @@
 #pragma once
 // The record cursor's measurements that bench_table makes on a local table
 // and bench_server on one on a server: opening, moves, row numbers, a jump
-// of the grid's scroll thumb, seeking a key and the grid's scroll, each on
-// the cursor (or the table) it is given.
+// of the grid's scroll thumb, seeking a key, the grid's scroll and Locate on
+// Autor, each on the cursor (or the table) it is given.
 #include "dataset/field.h"
 #include "dataset/wwtable.h"
 #include "library/textstable.h"
@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -101,6 +102,20 @@ inline void scrolling(benchmark::State& state, TwwTable* table)
             table->First();
     }
     table->setBufferCount(1);
+}
+
+// Locate of the author of a row in the middle of `rows`, from the first row:
+// a search that walked the rows would take fifty times as long on the large
+// table. Without loCaseInsensitive the index, which ignores case, narrows
+// the search, and the engine still compares what it finds with its case.
+inline void locatingAuthor(benchmark::State& state, TwwTable* table, int rows, TLocateOptions options)
+{
+    const QStringList sought = {QString::fromStdString(authorOf(rows / 2))};
+    for (auto _ : state) {
+        table->First();
+        if (!table->Locate(QStringLiteral("Autor"), sought, options))
+            state.SkipWithError("not found");
+    }
 }
 
 }  // namespace cursorbench
