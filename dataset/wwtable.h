@@ -29,6 +29,11 @@
 //   Refresh      before-refresh; leave edits; re-read; the end flags set
 //                again from the rows now before and after the current one;
 //                data-changed; after-refresh (no after-scroll)
+//   GotoBookmark leave edits; before-scroll; go; data-changed; after-scroll
+//   setRecNo     leave edits; stop at the current number; before-scroll; go;
+//                when found data-changed and after-scroll
+//   Locate       before-scroll; leave edits; search; when found data-changed
+//                and after-scroll
 //
 // A table that tells other programs' writes as they come (one on a server)
 // is followed by itself: a moment after another program committed a write,
@@ -38,11 +43,6 @@
 // and the writes told meanwhile are followed once it is posted or
 // cancelled (and whenever CanFollowChanges says so). The table's own
 // writes are not told.
-//   GotoBookmark leave edits; before-scroll; go; data-changed; after-scroll
-//   setRecNo     leave edits; stop at the current number; before-scroll; go;
-//                when found data-changed and after-scroll
-//   Locate       before-scroll; leave edits; search; when found data-changed
-//                and after-scroll
 //
 // A failed operation leaves the cursor as it was, except that a move whose
 // leave-edits step failed stays in edit or insert state, and that a post or

@@ -3,6 +3,7 @@
 // table of ours through the program's record cursor.
 #include "platform/storage/common/storage.h"
 #include "tests/platform/storage/paradox/paradoxwriter.h"
+#include "tests/platform/storage/common/adminshell.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -19,10 +20,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = AdminResult;
 
 class ParadoxAdminTest : public ::testing::Test {
 protected:
@@ -33,13 +31,8 @@ protected:
     }
     void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
 
-    Result admin(const std::string& args)
-    {
-        const std::string command = std::string(TESS_ADMIN) + " " + args + " </dev/null >" + dir.file("out") +
-                                    " 2>" + dir.file("err");
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out")), slurp(dir.file("err"))};
-    }
+    // Nothing on its standard input: a question would find no answer.
+    Result admin(const std::string& args) { return runAdminShell(dir, args, std::string()); }
     static std::string slurp(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 // The administrator tool on protected tables: protect and unprotect, and the
 // password asked by every command that opens a protected table, read from
 // standard input here as a script gives it.
+#include "tests/platform/storage/common/adminshell.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -14,10 +15,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = AdminResult;
 
 class AdminProtectTest : public ::testing::Test {
 protected:
@@ -35,14 +33,7 @@ protected:
     void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
 
     // Runs the tool with `input` as its standard input (nothing: none at all).
-    Result admin(const std::string& args, const std::string& input = "")
-    {
-        std::ofstream(dir.file("in"), std::ios::binary) << input;
-        const std::string command = std::string(TESS_ADMIN) + " " + args + " <" + dir.file("in") + " >" +
-                                    dir.file("out") + " 2>" + dir.file("err");
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out")), slurp(dir.file("err"))};
-    }
+    Result admin(const std::string& args, const std::string& input = "") { return runAdminShell(dir, args, input); }
     static std::string slurp(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include "tests/support/asuser.h"
 #include "tests/support/probe.h"
 #include "tests/support/smallfilesystem.h"
+#include "tests/platform/storage/common/adminshell.h"
 #include "tests/support/tempdir.h"
 
 #include <gmock/gmock.h>
@@ -21,10 +22,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = AdminResult;
 
 class AdminTest : public ::testing::Test {
 protected:
@@ -35,19 +33,7 @@ protected:
     }
     void TearDown() override { ::unsetenv("TESSALIND_ENGINE_CONFIG"); }
 
-    Result admin(const std::string& args)
-    {
-        const std::string command = std::string(TESS_ADMIN) + " " + args + " >" + dir.file("out") + " 2>" +
-                                    dir.file("err");
-        const int status = std::system(command.c_str());
-        const auto slurp = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        };
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file("out")), slurp(dir.file("err"))};
-    }
+    Result admin(const std::string& args) { return runAdminShell(dir, args); }
     void makeTable()
     {
         TableSchema s;
