@@ -33,13 +33,6 @@ protected:
 
     // Nothing on its standard input: a question would find no answer.
     Result admin(const std::string& args) { return runAdminShell(dir, args, std::string()); }
-    static std::string slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // The old program's table of texts, its memo file beside it.
     void write(ParadoxWriter& w, const std::string& name = "Memorizar")
     {
