@@ -131,6 +131,11 @@ std::string PgLayout::keyExpression(const TableSchema& schema, const IndexDef& i
            collationName(localeOf(schema), index.caseInsensitive) + ")";
 }
 
+void PgLayout::lockSchemaObjects(PgConnection& db)
+{
+    db.exec("SELECT pg_advisory_xact_lock(hashtext('tessalind schema'))");
+}
+
 void PgLayout::create(PgConnection& db, const std::string& table, const TableSchema& schema)
 {
     const std::string s = kSchema;

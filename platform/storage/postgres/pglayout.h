@@ -65,6 +65,10 @@ public:
     // Makes the schema's own tables and trigger function when missing, the
     // table, its indexes and its description, in the caller's transaction.
     static void create(PgConnection& db, const std::string& table, const TableSchema& schema);
+    // For the length of the caller's transaction: the lock every program
+    // takes before it makes the schema's own objects (its tables,
+    // functions, a table's blocks), so that two at once do not collide.
+    static void lockSchemaObjects(PgConnection& db);
     // The table's schema; nullopt when the server has no such table.
     static std::optional<TableSchema> read(PgConnection& db, const std::string& table);
 

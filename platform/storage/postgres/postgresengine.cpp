@@ -104,8 +104,7 @@ void PostgresEngine::createTable(const std::string& databaseName, const std::str
     }
     const auto db = connect(p);
     PgConnection::Transaction transaction(*db);
-    // Two programs making the schema's own objects at once would collide.
-    db->exec("SELECT pg_advisory_xact_lock(hashtext('tessalind schema'))");
+    PgLayout::lockSchemaObjects(*db);
     if (PgLayout::read(*db, tableName))
         db->raise(code::TableExists, "The table already exists");
     PgLayout::create(*db, tableName, schema);

@@ -113,7 +113,7 @@ void PostgresTable::addBlocks()
         return;
     PgConnection::Transaction transaction(*m_db);
     // Two programs opening the table at once: the second finds the blocks made.
-    m_db->exec("SELECT pg_advisory_xact_lock(hashtext('tessalind schema'))");
+    PgLayout::lockSchemaObjects(*m_db);
     if (!PgOrderBlocks::present(*m_db, m_name))
         PgOrderBlocks::create(*m_db, m_name, m_schema);
     transaction.commit();
